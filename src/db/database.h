@@ -1,0 +1,126 @@
+#pragma once
+// The one way the program talks to the server: named connections, bound
+// parameters, the client's own error text, and whole transactions.
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+#include <exception>
+#include <string>
+
+namespace qv::db {
+
+// The connection used by every operation, and the one that only the
+// background good-standing refresh uses.
+inline constexpr const char* kMain = "Socios";
+inline constexpr const char* kBackground = "SociosT";
+
+struct ConnParams {
+    QString host;
+    int port = 3306;
+    QString database = QStringLiteral("SOCIOS2");
+    QString user;
+    QString password;
+};
+
+// A failed statement. Carries the database client's text only: the
+// statement itself may hold a password and is never part of the message.
+class DbError : public std::exception {
+public:
+    DbError(int nativeCode, QString text);
+    int code() const { return code_; }
+    const QString& text() const { return text_; }
+    const char* what() const noexcept override { return utf8_.c_str(); }
+    // Deadlock or lock wait timeout: the whole transaction may be run again.
+    bool isLockConflict() const { return code_ == 1213 || code_ == 1205; }
+    // The link to the server is gone (killed, timed out, network down).
+    bool isConnectionLost() const;
+
+private:
+    int code_;
+    QString text_;
+    std::string utf8_;
+};
+
+// Opens (or re-opens) the named connection and prepares its session:
+// utf8mb4, and an sql_mode without ANSI_QUOTES and ONLY_FULL_GROUP_BY.
+QSqlDatabase connect(const QString& name, const ConnParams& params);
+// Closes and opens the named connection again with the parameters it had.
+void reconnect(const QString& name);
+QSqlDatabase connection(const QString& name = QString::fromLatin1(kMain));
+void disconnect(const QString& name);
+// The server's id of this connection (for KILL in tests and tools).
+qint64 connectionId(QSqlDatabase db);
+
+// A prepared statement with positional (?) or named (:name) parameters.
+// Every value the program sends goes through bind(); nothing is spliced
+// into the statement text.
+class Query {
+public:
+    Query(QSqlDatabase db, const QString& sql);
+    Query& bind(const QVariant& value);
+    Query& bind(const QString& placeholder, const QVariant& value);
+    Query& bindAll(const QVariantList& values);
+    Query& exec();  // throws DbError
+    bool next() { return q_.next(); }
+    QVariant value(int i) const { return q_.value(i); }
+    QVariant value(const QString& column) const { return q_.value(column); }
+    qint64 lastInsertId() const;
+    int rowsAffected() const { return q_.numRowsAffected(); }
+    int size() const { return q_.size(); }
+    QSqlQuery& raw() { return q_; }
+
+private:
+    QSqlQuery q_;
+    QString sql_;
+    bool prepared_ = false;
+};
+
+// Runs one statement with its values; returns the executed query.
+Query exec(QSqlDatabase db, const QString& sql, const QVariantList& values = {});
+// First column of the first row, or an invalid QVariant when there is none.
+QVariant scalar(QSqlDatabase db, const QString& sql, const QVariantList& values = {});
+// Runs an insert and returns the new row's id from the insert's own result.
+qint64 insert(QSqlDatabase db, const QString& sql, const QVariantList& values = {});
+
+// All or nothing: rolls back unless commit() was reached.
+class Transaction {
+public:
+    explicit Transaction(QSqlDatabase db);
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+    void commit();
+
+private:
+    QSqlDatabase db_;
+    bool active_ = false;
+};
+
+// Runs `work` as one transaction, running it again from the start when the
+// server chose it as a deadlock victim or a lock wait timed out.
+template <class F>
+auto inTransaction(QSqlDatabase db, F&& work, int attempts = 4) -> decltype(work())
+{
+    for (int attempt = 1;; ++attempt) {
+        try {
+            Transaction tx(db);
+            if constexpr (std::is_void_v<decltype(work())>) {
+                work();
+                tx.commit();
+                return;
+            } else {
+                auto result = work();
+                tx.commit();
+                return result;
+            }
+        } catch (const DbError& e) {
+            if (!e.isLockConflict() || attempt >= attempts)
+                throw;
+        }
+    }
+}
+
+}  // namespace qv::db

@@ -1,0 +1,146 @@
+#include "db/money.h"
+
+namespace qv {
+
+namespace {
+
+// Digits only, with at most `maxDecimals` after the separator at `sep`.
+std::optional<qint64> centsOf(QStringView intPart, QStringView fracPart, bool negative)
+{
+    if (intPart.isEmpty() && fracPart.isEmpty())
+        return std::nullopt;
+    if (fracPart.size() > 2 || intPart.size() > 15)
+        return std::nullopt;
+    qint64 whole = 0;
+    for (QChar c : intPart) {
+        if (!c.isDigit())
+            return std::nullopt;
+        whole = whole * 10 + c.digitValue();
+    }
+    qint64 frac = 0;
+    for (QChar c : fracPart) {
+        if (!c.isDigit())
+            return std::nullopt;
+        frac = frac * 10 + c.digitValue();
+    }
+    if (fracPart.size() == 1)
+        frac *= 10;
+    qint64 cents = whole * 100 + frac;
+    return negative ? -cents : cents;
+}
+
+QString grouped(qint64 whole)
+{
+    QString digits = QString::number(whole);
+    QString out;
+    int n = digits.size();
+    for (int i = 0; i < n; ++i) {
+        out += digits[i];
+        int left = n - i - 1;
+        if (left > 0 && left % 3 == 0)
+            out += QLatin1Char('.');
+    }
+    return out;
+}
+
+}  // namespace
+
+std::optional<Money> Money::fromSqlText(QStringView text)
+{
+    QStringView t = text.trimmed();
+    bool negative = false;
+    if (t.startsWith(QLatin1Char('-'))) {
+        negative = true;
+        t = t.mid(1);
+    }
+    qsizetype dot = t.indexOf(QLatin1Char('.'));
+    QStringView whole = dot < 0 ? t : t.left(dot);
+    QStringView frac = dot < 0 ? QStringView() : t.mid(dot + 1);
+    // The server may send more decimals than two (e.g. computed values);
+    // they must be zeros for the amount to be exact.
+    while (frac.size() > 2 && frac.endsWith(QLatin1Char('0')))
+        frac.chop(1);
+    auto c = centsOf(whole, frac, negative);
+    if (!c)
+        return std::nullopt;
+    return Money(*c);
+}
+
+Money Money::fromSql(const QVariant& value)
+{
+    if (!value.isValid() || value.isNull())
+        return Money();
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+        return Money(value.toLongLong() * 100);
+    default:
+        break;
+    }
+    return fromSqlText(value.toString()).value_or(Money());
+}
+
+std::optional<Money> Money::parse(QStringView text)
+{
+    QString t = text.toString().trimmed();
+    if (t.startsWith(QLatin1String("R$")))
+        t = t.mid(2).trimmed();
+    t.remove(QLatin1Char(' '));
+    bool negative = false;
+    if (t.startsWith(QLatin1Char('-'))) {
+        negative = true;
+        t = t.mid(1);
+    }
+    if (t.isEmpty())
+        return std::nullopt;
+    QString whole, frac;
+    qsizetype comma = t.lastIndexOf(QLatin1Char(','));
+    if (comma >= 0) {
+        // Brazilian form: comma for decimals, points group thousands.
+        whole = t.left(comma);
+        frac = t.mid(comma + 1);
+        whole.remove(QLatin1Char('.'));
+    } else {
+        qsizetype dot = t.lastIndexOf(QLatin1Char('.'));
+        if (dot >= 0 && t.count(QLatin1Char('.')) == 1 && t.size() - dot - 1 <= 2) {
+            whole = t.left(dot);
+            frac = t.mid(dot + 1);
+        } else {
+            whole = t;
+            whole.remove(QLatin1Char('.'));
+        }
+    }
+    if (whole.isEmpty())
+        whole = QStringLiteral("0");
+    auto c = centsOf(whole, frac, negative);
+    if (!c)
+        return std::nullopt;
+    return Money(*c);
+}
+
+QString Money::toSql() const
+{
+    qint64 a = cents_ < 0 ? -cents_ : cents_;
+    return QStringLiteral("%1%2.%3")
+        .arg(cents_ < 0 ? QStringLiteral("-") : QString())
+        .arg(a / 100)
+        .arg(a % 100, 2, 10, QLatin1Char('0'));
+}
+
+QString Money::toPlain() const
+{
+    qint64 a = cents_ < 0 ? -cents_ : cents_;
+    return QStringLiteral("%1%2,%3")
+        .arg(cents_ < 0 ? QStringLiteral("-") : QString())
+        .arg(grouped(a / 100))
+        .arg(a % 100, 2, 10, QLatin1Char('0'));
+}
+
+QString Money::toScreen() const
+{
+    return QStringLiteral("R$ ") + toPlain();
+}
+
+}  // namespace qv

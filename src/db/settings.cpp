@@ -1,0 +1,129 @@
+#include "db/settings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+#include <QStandardPaths>
+
+namespace qv {
+
+namespace {
+
+QSettings userKey()
+{
+    return QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("QVO3"));
+}
+
+}  // namespace
+
+QString InstallationSettings::path()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+           + QStringLiteral("/Quorvo/installation.conf");
+}
+
+bool InstallationSettings::load(InstallationSettings& out, QString* error)
+{
+    const QString file = path();
+    if (!QFileInfo::exists(file)) {
+        if (error)
+            *error = QStringLiteral("Arquivo de configuração da instalação não encontrado: %1").arg(file);
+        return false;
+    }
+    QSettings s(file, QSettings::IniFormat);
+    if (s.status() != QSettings::NoError) {
+        if (error)
+            *error = QStringLiteral("Arquivo de configuração da instalação ilegível: %1").arg(file);
+        return false;
+    }
+    InstallationSettings r;
+    r.dbHost = s.value(QStringLiteral("database/host")).toString();
+    r.dbPort = s.value(QStringLiteral("database/port"), 3306).toInt();
+    r.dbName = s.value(QStringLiteral("database/name"), QStringLiteral("SOCIOS2")).toString();
+    r.dbUser = s.value(QStringLiteral("database/user")).toString();
+    r.dbPassword = s.value(QStringLiteral("database/password")).toString();
+    r.passwordKey = s.value(QStringLiteral("security/passwordKey")).toString();
+    r.accessCode = s.value(QStringLiteral("security/accessCode")).toString();
+    r.federationHost = s.value(QStringLiteral("federation/host"), r.dbHost).toString();
+    r.website = s.value(QStringLiteral("federation/website")).toString();
+    r.attachmentHost = s.value(QStringLiteral("federation/attachmentHost")).toString();
+    if (r.dbHost.isEmpty() || r.dbUser.isEmpty() || r.passwordKey.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("Configuração da instalação incompleta: %1").arg(file);
+        return false;
+    }
+    out = r;
+    return true;
+}
+
+bool InstallationSettings::save(QString* error) const
+{
+    const QString file = path();
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    {
+        // Create it owner-only before any secret is written into it.
+        QFile f(file);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            if (error)
+                *error = f.errorString();
+            return false;
+        }
+        f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+    QSettings s(file, QSettings::IniFormat);
+    s.setValue(QStringLiteral("database/host"), dbHost);
+    s.setValue(QStringLiteral("database/port"), dbPort);
+    s.setValue(QStringLiteral("database/name"), dbName);
+    s.setValue(QStringLiteral("database/user"), dbUser);
+    s.setValue(QStringLiteral("database/password"), dbPassword);
+    s.setValue(QStringLiteral("security/passwordKey"), passwordKey);
+    s.setValue(QStringLiteral("security/accessCode"), accessCode);
+    s.setValue(QStringLiteral("federation/host"), federationHost);
+    s.setValue(QStringLiteral("federation/website"), website);
+    s.setValue(QStringLiteral("federation/attachmentHost"), attachmentHost);
+    s.sync();
+    QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (s.status() != QSettings::NoError) {
+        if (error)
+            *error = QStringLiteral("Falha ao gravar %1").arg(file);
+        return false;
+    }
+    return true;
+}
+
+db::ConnParams InstallationSettings::connParams() const
+{
+    return {dbHost, dbPort, dbName, dbUser, dbPassword};
+}
+
+QString InstallationSettings::downloadPage() const
+{
+    QString site = website;
+    while (site.endsWith(QLatin1Char('/')))
+        site.chop(1);
+    return site + QStringLiteral("/?page_id=39");
+}
+
+void UserSettings::writeConnectionValues(const InstallationSettings& install)
+{
+    QSettings s = userKey();
+    s.setValue(QStringLiteral("Servidor"), install.dbHost);
+    s.setValue(QStringLiteral("Porta"), QString::number(install.dbPort));
+    s.setValue(QStringLiteral("Database"), install.dbName);
+    s.sync();
+}
+
+QString UserSettings::servidor() { return userKey().value(QStringLiteral("Servidor")).toString(); }
+QString UserSettings::porta() { return userKey().value(QStringLiteral("Porta")).toString(); }
+QString UserSettings::database() { return userKey().value(QStringLiteral("Database")).toString(); }
+QString UserSettings::str() { return userKey().value(QStringLiteral("STR")).toString(); }
+
+void UserSettings::setStr(int position)
+{
+    QSettings s = userKey();
+    s.setValue(QStringLiteral("STR"), QString::number(position));
+    s.sync();
+}
+
+}  // namespace qv
