@@ -1,0 +1,338 @@
+#!/usr/bin/env bash
+# Private MariaDB for development and tests, and the schema migrations that
+# also upgrade a federation server.
+#
+#   db.sh start DIR [PORT]   start (or reuse) the server whose data is DIR/data;
+#                            PORT 0 or omitted picks a free one; prints the port
+#   db.sh stop DIR           stop it (no error when it is not running)
+#   db.sh migrate DIR        apply the pending sql/migrations/NNNN_name.sql files
+#   db.sh account DIR USER   create/update the application account USER with the
+#                            password in $QUORVO_DB_PASSWORD
+#   db.sh sql DIR [ARGS...]  mariadb client as root on the server's socket
+#
+# Every server and client program gets --no-defaults first: a machine's
+# /etc/mysql must never leak into the private server or into a migration.
+set -euo pipefail
+
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+repo=$(cd "$here/.." && pwd)
+migrations_dir="$repo/sql/migrations"
+
+# Strict, but without ANSI_QUOTES (statements quote text with double quotes)
+# and without ONLY_FULL_GROUP_BY (reports group by a subset of the columns).
+# Stored functions keep the sql_mode they were created under, so migrations
+# run with the same mode as the program.
+sql_mode='STRICT_TRANS_TABLES,NO_ENGINE_SUBSTITUTION,ERROR_FOR_DIVISION_BY_ZERO'
+
+die() { echo "db.sh: $*" >&2; exit 1; }
+note() { echo "db.sh: $*" >&2; }
+
+usage() {
+    cat >&2 <<'EOF'
+usage: db.sh start DIR [PORT]
+       db.sh stop DIR
+       db.sh migrate DIR
+       db.sh account DIR USER      (password in $QUORVO_DB_PASSWORD)
+       db.sh sql DIR [mariadb client arguments...]
+EOF
+    exit 2
+}
+
+# --- paths of one server ----------------------------------------------------
+
+set_paths() {
+    # set_paths DIR [create]
+    [ -n "${1:-}" ] || usage
+    if [ "${2:-}" = create ]; then
+        mkdir -p "$1"
+    elif [ ! -d "$1" ]; then
+        die "no such folder: $1"
+    fi
+    dir=$(cd "$1" && pwd -P)
+    datadir="$dir/data"
+    pidfile="$dir/mariadbd.pid"
+    errlog="$dir/error.log"
+    # sun_path holds 108 bytes including the terminating NUL.
+    local short="$dir/s.sock"
+    if [ "$(printf '%s' "$short" | LC_ALL=C wc -c)" -lt 108 ]; then
+        sock="$short"
+    else
+        sock="/tmp/qvdb-$(id -u)-$(printf '%s' "$dir" | cksum | cut -d' ' -f1).sock"
+    fi
+}
+
+server_pid() {
+    # Prints the pid of the server of this DIR when it is running.
+    [ -f "$pidfile" ] || return 1
+    local pid
+    pid=$(tr -dc '0-9' < "$pidfile")
+    [ -n "$pid" ] || return 1
+    kill -0 "$pid" 2>/dev/null || return 1
+    # A stale pid file may name a pid reused by another program.
+    if [ -r "/proc/$pid/cmdline" ]; then
+        tr '\0' ' ' < "/proc/$pid/cmdline" | grep -q -- "--datadir=$datadir" || return 1
+    fi
+    echo "$pid"
+}
+
+client() {
+    mariadb --no-defaults --socket="$sock" --user=root \
+        --default-character-set=utf8mb4 "$@"
+}
+
+require_running() {
+    server_pid >/dev/null || die "no server running from $dir (run: db.sh start $dir)"
+}
+
+port_busy() {
+    (echo > "/dev/tcp/127.0.0.1/$1") 2>/dev/null
+}
+
+pick_port() {
+    local previous p i
+    previous=$(cat "$dir/port" 2>/dev/null || true)
+    if [[ "$previous" =~ ^[0-9]+$ ]] && ! port_busy "$previous"; then
+        echo "$previous"; return 0
+    fi
+    p=$(( 20000 + (RANDOM * 32768 + RANDOM) % 40000 ))
+    for ((i = 0; i < 500; i++)); do
+        if ! port_busy "$p"; then echo "$p"; return 0; fi
+        p=$(( p + 1 )); [ "$p" -lt 60000 ] || p=20000
+    done
+    die "no free TCP port found"
+}
+
+# --- start / stop -------------------------------------------------------------
+
+install_datadir() {
+    [ -d "$datadir/mysql" ] && return 0
+    note "initialising $datadir"
+    rm -rf "$datadir"
+    mkdir -p "$datadir"
+    local as_root=()
+    [ "$(id -u)" -eq 0 ] && as_root=(--user=root)
+    # "normal" gives root@localhost an empty password instead of unix-socket
+    # authentication, so the socket works whatever account runs the scripts.
+    if ! mariadb-install-db --no-defaults "${as_root[@]}" \
+            --datadir="$datadir" \
+            --auth-root-authentication-method=normal \
+            --skip-test-db \
+            --skip-name-resolve \
+            --lower-case-table-names=1 \
+            --character-set-server=utf8mb4 \
+            --collation-server=utf8mb4_general_ci \
+            --skip-log-bin \
+            > "$dir/install.log" 2>&1; then
+        tail -n 30 "$dir/install.log" >&2
+        rm -rf "$datadir"
+        die "mariadb-install-db failed (log: $dir/install.log)"
+    fi
+}
+
+launch() {
+    local port=$1
+    local as_root=()
+    [ "$(id -u)" -eq 0 ] && as_root=(--user=root)
+    rm -f "$pidfile"
+    : >> "$errlog"
+    local start_line
+    start_line=$(wc -l < "$errlog")
+    nohup mariadbd --no-defaults "${as_root[@]}" \
+        --datadir="$datadir" \
+        --socket="$sock" \
+        --port="$port" \
+        --bind-address=127.0.0.1 \
+        --pid-file="$pidfile" \
+        --log-error="$errlog" \
+        --lower-case-table-names=1 \
+        --character-set-server=utf8mb4 \
+        --collation-server=utf8mb4_general_ci \
+        --default-storage-engine=InnoDB \
+        --skip-log-bin \
+        --skip-name-resolve \
+        --sql-mode="$sql_mode" \
+        < /dev/null >> "$errlog" 2>&1 &
+    local pid=$!
+    local i
+    for ((i = 0; i < 300; i++)); do
+        if ! kill -0 "$pid" 2>/dev/null; then
+            # Died during start-up: tell the caller whether the port was taken.
+            if tail -n +"$((start_line + 1))" "$errlog" | grep -qiE 'bind on tcp/ip port|address already in use'; then
+                return 3
+            fi
+            return 1
+        fi
+        if mariadb-admin --no-defaults --socket="$sock" --user=root \
+                --connect-timeout=2 ping >/dev/null 2>&1; then
+            echo "$port" > "$dir/port"
+            echo "$sock" > "$dir/socket"
+            return 0
+        fi
+        sleep 0.1
+    done
+    kill -TERM "$pid" 2>/dev/null || true
+    return 2
+}
+
+lock_root() {
+    # mariadb-install-db also makes password-less root accounts for TCP;
+    # root is kept for the socket only, the TCP port is for real accounts.
+    local hosts h
+    hosts=$(client --batch --skip-column-names -e \
+        "SELECT host FROM mysql.user WHERE user='root' AND host<>'localhost'")
+    for h in $hosts; do
+        client --batch -e "DROP USER IF EXISTS 'root'@'$h'"
+    done
+}
+
+cmd_start() {
+    set_paths "${1:-}" create
+    local want=${2:-0}
+    [[ "$want" =~ ^[0-9]+$ ]] || die "bad port: $want"
+    local pid
+    if pid=$(server_pid); then
+        echo "$sock" > "$dir/socket"
+        cat "$dir/port"
+        return 0
+    fi
+    install_datadir
+    local attempt port rc
+    for attempt in 1 2 3 4 5; do
+        if [ "$want" -eq 0 ]; then
+            port=$(pick_port)
+        else
+            port=$want
+            ! port_busy "$port" || die "port $port is already in use"
+        fi
+        rc=0
+        launch "$port" || rc=$?
+        case $rc in
+            0) lock_root
+               note "server running from $dir on port $port (socket $sock)"
+               echo "$port"; return 0 ;;
+            3) [ "$want" -eq 0 ] || break
+               rm -f "$dir/port"
+               note "port $port was taken, trying another" ;;
+            *) break ;;
+        esac
+    done
+    tail -n 30 "$errlog" >&2
+    die "the server did not start (log: $errlog)"
+}
+
+cmd_stop() {
+    [ -n "${1:-}" ] || usage
+    if [ ! -d "$1" ]; then note "no server running from $1"; return 0; fi
+    set_paths "$1"
+    local pid i
+    if ! pid=$(server_pid); then
+        note "no server running from $dir"
+        return 0
+    fi
+    kill -TERM "$pid"
+    for ((i = 0; i < 300; i++)); do
+        kill -0 "$pid" 2>/dev/null || { note "stopped server of $dir"; return 0; }
+        sleep 0.1
+    done
+    die "server $pid of $dir did not stop within 30 s"
+}
+
+# --- migrations -------------------------------------------------------------------
+
+cmd_migrate() {
+    set_paths "${1:-}"
+    require_running
+    [ -d "$migrations_dir" ] || die "no migrations folder $migrations_dir"
+
+    client --batch <<'SQL'
+CREATE DATABASE IF NOT EXISTS SOCIOS2 CHARACTER SET utf8mb4 COLLATE utf8mb4_general_ci;
+CREATE TABLE IF NOT EXISTS SOCIOS2.schema_migrations (
+    version    INT          NOT NULL PRIMARY KEY,
+    name       VARCHAR(200) NOT NULL,
+    applied_at DATETIME     NOT NULL
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;
+SQL
+
+    local files=() f base
+    shopt -s nullglob
+    for f in "$migrations_dir"/[0-9][0-9][0-9][0-9]_*.sql; do files+=("$f"); done
+    shopt -u nullglob
+
+    # Two files with one number would make "applied once" ambiguous.
+    local dup
+    dup=$(for f in "${files[@]}"; do base=$(basename "$f"); echo "${base%%_*}"; done | sort | uniq -d)
+    [ -z "$dup" ] || die "more than one migration numbered: $dup"
+
+    local applied
+    applied=" $(client --batch --skip-column-names -e 'SELECT version FROM SOCIOS2.schema_migrations' | tr '\n' ' ') "
+
+    local count=0 version name
+    for f in "${files[@]}"; do
+        base=$(basename "$f" .sql)
+        [[ "$base" =~ ^[0-9]{4}_[A-Za-z0-9_.-]+$ ]] || die "bad migration file name: $base.sql"
+        version=$((10#${base%%_*}))
+        name=$base
+        [[ "$applied" == *" $version "* ]] && continue
+        if ! client --batch --init-command="SET SESSION sql_mode='$sql_mode'" < "$f"; then
+            die "migration $base failed; nothing recorded for it"
+        fi
+        client --batch -e "INSERT INTO SOCIOS2.schema_migrations (version, name, applied_at) VALUES ($version, '$name', NOW())"
+        echo "applied $base"
+        count=$((count + 1))
+    done
+    [ "$count" -gt 0 ] || echo "nothing to apply"
+}
+
+# --- accounts ---------------------------------------------------------------------
+
+sql_quote() {
+    # Contents of a single-quoted SQL literal (backslash escapes are on).
+    local s=$1
+    s=${s//\\/\\\\}
+    s=${s//\'/\\\'}
+    printf '%s' "$s"
+}
+
+cmd_account() {
+    set_paths "${1:-}"
+    local user=${2:-}
+    [ -n "$user" ] || usage
+    [[ "$user" =~ ^[A-Za-z0-9_]{1,64}$ ]] || die "account name must be letters, digits or _"
+    [ -n "${QUORVO_DB_PASSWORD:-}" ] || die "set QUORVO_DB_PASSWORD to the account's password"
+    require_running
+    local pw
+    pw=$(sql_quote "$QUORVO_DB_PASSWORD")
+    # The password travels on stdin only: never on a command line.
+    local host
+    {
+        for host in 127.0.0.1 localhost; do
+            printf "CREATE USER IF NOT EXISTS '%s'@'%s' IDENTIFIED BY '%s';\n" "$user" "$host" "$pw"
+            printf "ALTER USER '%s'@'%s' IDENTIFIED BY '%s';\n" "$user" "$host" "$pw"
+            printf "GRANT ALL PRIVILEGES ON SOCIOS2.* TO '%s'@'%s';\n" "$user" "$host"
+            printf "GRANT ALL PRIVILEGES ON Portal.* TO '%s'@'%s';\n" "$user" "$host"
+            printf "GRANT SELECT ON COMUM.* TO '%s'@'%s';\n" "$user" "$host"
+        done
+    } | client --batch
+    note "account $user ready (127.0.0.1 and localhost)"
+}
+
+cmd_sql() {
+    set_paths "${1:-}"
+    shift
+    require_running
+    # SOCIOS2 is the default schema once it exists, as it is for the program;
+    # a --database or database argument given here still wins.
+    local db=()
+    [ -d "$datadir/socios2" ] && db=(--database=SOCIOS2)
+    exec mariadb --no-defaults --socket="$sock" --user=root \
+        --default-character-set=utf8mb4 "${db[@]}" "$@"
+}
+
+case "${1:-}" in
+    start)   shift; cmd_start "$@" ;;
+    stop)    shift; cmd_stop "$@" ;;
+    migrate) shift; cmd_migrate "$@" ;;
+    account) shift; cmd_account "$@" ;;
+    sql)     shift; cmd_sql "$@" ;;
+    *)       usage ;;
+esac

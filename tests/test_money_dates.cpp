@@ -1,0 +1,72 @@
+#include <gtest/gtest.h>
+
+#include "db/dates.h"
+#include "db/money.h"
+
+using qv::Money;
+
+TEST(Money, ParsesWhatOperatorsType)
+{
+    struct Case {
+        const char* text;
+        std::optional<qint64> cents;
+    };
+    const Case cases[] = {
+        {"0", 0},           {"12", 1200},          {"12,5", 1250},        {"12,50", 1250},
+        {"1.234,56", 123456}, {"R$ 1.234,56", 123456}, {"R$1.234.567,89", 123456789},
+        {"12.50", 1250},    {"1.234", 123400},     {"-3,00", -300},       {",99", 99},
+        {"12,345", std::nullopt}, {"abc", std::nullopt}, {"", std::nullopt},  {"1,2,3", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        auto m = Money::parse(QString::fromUtf8(c.text));
+        ASSERT_EQ(m.has_value(), c.cents.has_value()) << c.text;
+        if (m)
+            EXPECT_EQ(m->cents(), *c.cents) << c.text;
+    }
+}
+
+TEST(Money, ServerTextRoundTripsExactly)
+{
+    struct Case {
+        const char* sql;
+        qint64 cents;
+        const char* screen;
+    };
+    const Case cases[] = {
+        {"0.00", 0, "R$ 0,00"},       {"0.10", 10, "R$ 0,10"},           {"33.33", 3333, "R$ 33,33"},
+        {"1000.00", 100000, "R$ 1.000,00"}, {"-5.05", -505, "R$ -5,05"}, {"999999999.99", 99999999999, "R$ 999.999.999,99"},
+    };
+    for (const Case& c : cases) {
+        Money m = Money::fromSql(QString::fromLatin1(c.sql));
+        EXPECT_EQ(m.cents(), c.cents) << c.sql;
+        EXPECT_EQ(m.toSql(), QString::fromLatin1(c.sql));
+        EXPECT_EQ(m.toScreen(), QString::fromUtf8(c.screen));
+    }
+    // Sums of many cents never drift, unlike binary floating point.
+    Money total;
+    for (int i = 0; i < 1000; ++i)
+        total += Money::fromCents(10);
+    EXPECT_EQ(total.toSql(), QStringLiteral("100.00"));
+    EXPECT_EQ(Money::fromSql(QVariant()).cents(), 0);
+    EXPECT_EQ(Money::fromSql(QStringLiteral("12.3400")).cents(), 1234);
+}
+
+TEST(Dates, EmptyDateSentinelAndForms)
+{
+    using namespace qv::dates;
+    EXPECT_FALSE(fromSql(QStringLiteral("1899-12-30")).isValid());
+    EXPECT_FALSE(fromSql(QVariant()).isValid());
+    EXPECT_EQ(fromSql(QStringLiteral("2024-02-29")), QDate(2024, 2, 29));
+    EXPECT_EQ(toSql(QDate()).toString(), QStringLiteral("1899-12-30"));
+    EXPECT_EQ(toSql(QDate(2025, 1, 5)).toString(), QStringLiteral("2025-01-05"));
+    EXPECT_EQ(toScreen(QDate(2025, 1, 5)), QStringLiteral("05/01/2025"));
+    EXPECT_EQ(toScreen(QDate()), QString());
+    bool ok = false;
+    EXPECT_FALSE(fromScreen(QStringLiteral("  /  /    "), &ok).isValid());
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(fromScreen(QStringLiteral("31/12/2024"), &ok), QDate(2024, 12, 31));
+    EXPECT_TRUE(ok);
+    fromScreen(QStringLiteral("31/02/2024"), &ok);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(dottedVersion(4038), QStringLiteral("4.0.3.8"));
+}
