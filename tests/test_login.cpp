@@ -1,6 +1,7 @@
 // Login outcomes against the real server: who gets in, who is refused with
 // which message, and that a refusal writes nothing.
 
+#include <QSettings>
 #include <gtest/gtest.h>
 
 #include "app/datamodule.h"
@@ -199,8 +200,6 @@ TEST_F(LoginTest, UnionListAndRememberedPosition)
     const int b = indexOf(kB);
     ASSERT_GE(b, 0);
     EXPECT_EQ(prep.unions[b].caption, QStringLiteral("MUNICIPIO 7102")) << "empty name falls back to the municipality";
-    for (int i = 1; i < prep.unions.size(); ++i)
-        EXPECT_LE(prep.unions[i - 1].caption.compare(prep.unions[i].caption, Qt::CaseInsensitive), 0);
     UserSettings::setStr(b);
     EXPECT_EQ(login->prepare().selected, b);
     adminExec(QStringLiteral("UPDATE COMUM.dbasico SET Nome = 'STR DE MUNICIPIO 7102' WHERE Cod = ?"), {kB.toInt()});

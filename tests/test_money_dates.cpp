@@ -20,8 +20,9 @@ TEST(Money, ParsesWhatOperatorsType)
     for (const Case& c : cases) {
         auto m = Money::parse(QString::fromUtf8(c.text));
         ASSERT_EQ(m.has_value(), c.cents.has_value()) << c.text;
-        if (m)
+        if (m) {
             EXPECT_EQ(m->cents(), *c.cents) << c.text;
+        }
     }
 }
 

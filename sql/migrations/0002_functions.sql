@@ -92,11 +92,11 @@ BEGIN
           FROM DADOS
          WHERE cod = c
            AND matricula REGEXP '^[0-9]+$');
-    INSERT IGNORE INTO MatriculaSeq (codstr, ultimo) VALUES (c, 0);
-    -- The row lock orders concurrent callers; each sees the other's number.
-    UPDATE MatriculaSeq
-       SET ultimo = LAST_INSERT_ID(GREATEST(ultimo, IFNULL(maior, 0)) + 1)
-     WHERE codstr = c;
+    -- One statement takes the row's exclusive lock at once, so concurrent
+    -- callers queue instead of deadlocking, and each sees the other's number.
+    INSERT INTO MatriculaSeq (codstr, ultimo)
+    VALUES (c, LAST_INSERT_ID(IFNULL(maior, 0) + 1))
+    ON DUPLICATE KEY UPDATE ultimo = LAST_INSERT_ID(GREATEST(ultimo, IFNULL(maior, 0)) + 1);
     RETURN CAST(LAST_INSERT_ID() AS CHAR);
 END//
 
