@@ -43,10 +43,11 @@ public:
     std::optional<QString> input(const QString&, const QString& label, bool) override
     {
         questions << label;
-        if (inputs.empty())
-            return std::nullopt;
-        auto v = inputs.front();
-        inputs.pop_front();
+        std::optional<QString> v;
+        if (!inputs.empty()) {
+            v.swap(inputs.front());
+            inputs.pop_front();
+        }
         return v;
     }
     void openUrl(const QString& url) override { opened << url; }
