@@ -82,7 +82,17 @@ void dropUnion(const QString& codStr)
 {
     QSqlDatabase a = adminDb();
     const QVariantList c{codStr};
-    // Rows hanging off members first, then the per-union tables.
+    // Grandchildren first, then rows hanging off members, then the per-union tables.
+    db::exec(a, QStringLiteral("DELETE C FROM CULTURAS C JOIN PROPRIEDADES P ON P.id = C.idProp "
+                               "JOIN DADOS D ON D.id = P.idSocio WHERE D.cod = ?"), c);
+    db::exec(a, QStringLiteral("DELETE G FROM AnexosG G JOIN DEPENDENTES X ON X.id = G.idG AND G.tipo = 0 "
+                               "JOIN DADOS D ON D.id = X.idSocio WHERE D.cod = ?"), c);
+    db::exec(a, QStringLiteral("DELETE P FROM Produtos P JOIN Recibos R ON R.id = P.idRec WHERE R.codStr = ?"), c);
+    db::exec(a, QStringLiteral("DELETE P FROM ProdutosN P JOIN Notas N ON N.id = P.idNota WHERE N.codStr = ?"), c);
+    db::exec(a, QStringLiteral("DELETE P FROM PagPedidos P JOIN Pedidos X ON X.id = P.idPedidos WHERE X.codStr = ?"), c);
+    db::exec(a, QStringLiteral("DELETE C FROM Portal.Cartoes C JOIN Portal.Funcionarios F ON F.id = C.idFunc "
+                               "WHERE F.CodStr = ?"), c);
+    db::exec(a, QStringLiteral("DELETE FROM CartoesDep WHERE codStr = ?"), {codStr.toInt()});
     for (const char* child : {"CONJUGE", "DEPENDENTES", "PROPRIEDADES", "POSSES", "CRIACOES", "ANEXOS",
                               "FINANCEIRO", "Cartoes", "Pedidos"}) {
         db::exec(a, QStringLiteral("DELETE X FROM %1 X JOIN DADOS D ON D.id = X.idSocio WHERE D.cod = ?")

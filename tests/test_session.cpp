@@ -1,0 +1,178 @@
+// What happens around a session: the login record, the till carried
+// forward to today, and a lost connection in the middle of an operation.
+
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include "app/audit.h"
+#include "app/datamodule.h"
+#include "app/sessionlog.h"
+#include "cashbook/caixa.h"
+#include "db/dates.h"
+#include "support/testdb.h"
+
+using namespace qv;
+
+namespace {
+
+const QString kU = QStringLiteral("7121");
+
+Session sessionOf(const QString& codStr, int usa)
+{
+    Session s;
+    s.codStr = codStr;
+    s.usa = usa;
+    return s;
+}
+
+int count(const QString& sql, const QVariantList& v) { return test::adminScalar(sql, v).toInt(); }
+
+}  // namespace
+
+TEST(SessionRecord, FirstLoginCreatesControleAndConcurrentLoginsAllCount)
+{
+    test::makeUnion(kU);
+    const Session s = sessionOf(kU, test::addUser(kU, QStringLiteral("U"), QStringLiteral("p")));
+    QSqlDatabase db = test::appDb(QStringLiteral("s1"));
+    recordLogin(db, s);
+    EXPECT_EQ(count(QStringLiteral("SELECT vezes FROM CONTROLE WHERE codstr = ?"), {kU}), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT versao FROM CONTROLE WHERE codstr = ?"), {kU}), 4038);
+
+    const int threads = 4, each = 50;
+    QVector<QThread*> ts;
+    for (int t = 0; t < threads; ++t) {
+        ts << QThread::create([t, s] {
+            const QString name = QStringLiteral("login%1").arg(t);
+            {
+                QSqlDatabase c = test::appDb(name);
+                for (int i = 0; i < each; ++i)
+                    recordLogin(c, s);
+            }
+            db::disconnect(name);
+        });
+        ts.back()->start();
+    }
+    for (QThread* t : ts) {
+        t->wait();
+        delete t;
+    }
+    EXPECT_EQ(count(QStringLiteral("SELECT vezes FROM CONTROLE WHERE codstr = ?"), {kU}), 1 + threads * each);
+
+    recordLogout(db, s);
+    auto q = db::exec(test::adminDb(), QStringLiteral("SELECT saida IS NOT NULL FROM CONTROLE WHERE codstr = ?"), {kU});
+    ASSERT_TRUE(q.next());
+    EXPECT_TRUE(q.value(0).toBool());
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Log WHERE codstr = ? AND acao = 'Logout' "
+                                   "AND modulo = 'Login/Logout' AND dados = 'Saiu do sistema'"),
+                    {kU}),
+              1);
+}
+
+TEST(Till, CarriedForwardToTodayAndMovedFromTheDateOn)
+{
+    const QString u = QStringLiteral("7122");
+    test::makeUnion(u);
+    QSqlDatabase db = test::appDb(QStringLiteral("till"));
+    const QDate today = QDate::currentDate();
+    auto balances = [&] {
+        QMap<QDate, qint64> m;
+        auto q = db::exec(test::adminDb(), QStringLiteral("SELECT data, caixa FROM vCaixa WHERE codstr = ?"), {u});
+        while (q.next())
+            m[dates::fromSql(q.value(0))] = Money::fromSql(q.value(1)).cents();
+        return m;
+    };
+
+    // A union without rows starts at zero today.
+    caixa::fillUpTo(db, u, today);
+    EXPECT_EQ(balances(), (QMap<QDate, qint64>{{today, 0}}));
+
+    // Three days old: the two days between and today carry 120,00; a second
+    // workstation filling at the same time adds nothing.
+    test::adminExec(QStringLiteral("DELETE FROM vCaixa WHERE codstr = ?"), {u});
+    test::adminExec(QStringLiteral("INSERT INTO vCaixa (codstr, data, caixa) VALUES (?, ?, 120.00)"),
+                    {u, dates::toSql(today.addDays(-3))});
+    caixa::fillUpTo(db, u, today);
+    caixa::fillUpTo(test::appDb(QStringLiteral("till2")), u, today);
+    auto b = balances();
+    ASSERT_EQ(b.size(), 4);
+    for (int d = -3; d <= 0; ++d)
+        EXPECT_EQ(b[today.addDays(d)], 12000);
+
+    struct Case {
+        const char* what;
+        caixa::Kind kind;
+        qint64 cents;
+        int dayOffset;
+        QMap<int, qint64> expected;  // day offset → balance after
+    };
+    const Case cases[] = {
+        {"exit yesterday lowers yesterday and today", caixa::Kind::Saida, 3000, -1,
+         {{-3, 12000}, {-2, 12000}, {-1, 9000}, {0, 9000}}},
+        {"entry today", caixa::Kind::Entrada, 550, 0, {{-3, 12000}, {-2, 12000}, {-1, 9000}, {0, 9550}}},
+        {"entry in the future is kept, carried to that day", caixa::Kind::Entrada, 100, 2,
+         {{-3, 12000}, {-2, 12000}, {-1, 9000}, {0, 9550}, {1, 9550}, {2, 9650}}},
+    };
+    for (const Case& c : cases) {
+        caixa::atualizaCaixa(db, u, c.kind, Money::fromCents(c.cents), today.addDays(c.dayOffset));
+        auto got = balances();
+        QMap<QDate, qint64> want;
+        for (auto it = c.expected.begin(); it != c.expected.end(); ++it)
+            want[today.addDays(it.key())] = it.value();
+        EXPECT_EQ(got, want) << c.what;
+    }
+
+    // A failure later in the caller's transaction leaves every day as it was.
+    const auto before = balances();
+    try {
+        db::inTransaction(db, [&] {
+            caixa::atualizaCaixa(db, u, caixa::Kind::Entrada, Money::fromCents(99999), today.addDays(-3));
+            db::exec(db, QStringLiteral("INSERT INTO NoSuchTable VALUES (1)"));
+        });
+        FAIL() << "the failing statement must throw";
+    } catch (const db::DbError&) {
+    }
+    EXPECT_EQ(balances(), before);
+}
+
+TEST(ConnectionLoss, RetriesTheWholeOperationOnceAfterReconnecting)
+{
+    const QString u = QStringLiteral("7123");
+    test::makeUnion(u);
+    ScriptedDialogs dialogs;
+    TDM dm(test::install(), dialogs);
+    dm.start();
+    dm.session = sessionOf(u, 1);
+
+    int attempts = 0;
+    auto operation = [&] {
+        ++attempts;
+        db::inTransaction(dm.db(), [&] {
+            gravaLog(dm.db(), dm.session, QStringLiteral("Cadastrou"), QStringLiteral("Sócios"), QStringLiteral("A"));
+            if (attempts == 1) {
+                // The server drops this workstation between two statements.
+                test::adminExec(QStringLiteral("KILL ?"), {db::connectionId(dm.db())});
+            }
+            gravaLog(dm.db(), dm.session, QStringLiteral("Cadastrou"), QStringLiteral("Sócios"), QStringLiteral("B"));
+        });
+    };
+    dialogs.answers = {true};
+    EXPECT_TRUE(dm.run(operation));
+    EXPECT_EQ(attempts, 2);
+    ASSERT_EQ(dialogs.questions.size(), 1);
+    EXPECT_EQ(dialogs.questions[0], kConnectionLostQuestion);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Log WHERE codstr = ?"), {u}), 2)
+        << "the half-done first attempt left nothing; the retry wrote both rows once";
+
+    // No: the run ends, nothing more is written.
+    attempts = 0;
+    dialogs.answers = {false};
+    auto killFirst = [&] {
+        ++attempts;
+        test::adminExec(QStringLiteral("KILL ?"), {db::connectionId(dm.db())});
+        gravaLog(dm.db(), dm.session, QStringLiteral("X"), QStringLiteral("Y"), QStringLiteral("Z"));
+    };
+    EXPECT_FALSE(dm.run(killFirst));
+    EXPECT_TRUE(dm.connectionGivenUp());
+    EXPECT_EQ(attempts, 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Log WHERE codstr = ?"), {u}), 2);
+}
