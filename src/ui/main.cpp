@@ -1,1 +1,59 @@
-int main() { return 0; }
+// Start-up: splash, settings, data module, windows, login, main window.
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QSplashScreen>
+
+#include "app/datamodule.h"
+#include "db/settings.h"
+#include "ui/artwork.h"
+#include "ui/look.h"
+#include "ui/qtdialogs.h"
+#include "ui/tflogin.h"
+#include "ui/tfprincipal.h"
+
+namespace {
+
+int fail(QSplashScreen& splash, const QString& text)
+{
+    splash.close();
+    QMessageBox::critical(nullptr, QApplication::applicationName(), text);
+    return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Quorvo"));
+    qv::ui::applyBaseLook();
+
+    QSplashScreen splash(qv::ui::splashPixmap());
+    splash.show();
+    app.processEvents();
+
+    qv::InstallationSettings install;
+    QString why;
+    if (!qv::InstallationSettings::load(install, &why))
+        return fail(splash, why);
+
+    qv::QtDialogs dialogs;
+    qv::TDM dm(install, dialogs);
+    try {
+        dm.start();
+    } catch (const qv::db::DbError& e) {
+        return fail(splash, e.text());
+    }
+
+    // The main window's creation comes before the login's preparation.
+    TfPrincipal principal(dm, dialogs);
+    TfLogin login(dm, dialogs);
+    if (login.exec() != QDialog::Accepted) {
+        splash.close();
+        return 0;
+    }
+    principal.show();
+    splash.finish(&principal);
+    return app.exec();
+}

@@ -1,0 +1,392 @@
+#include "ui/tfprincipal.h"
+
+#include <QCloseEvent>
+#include <QFrame>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "app/datamodule.h"
+#include "app/sessionlog.h"
+#include "cashbook/caixa.h"
+#include "ui/logviewer.h"
+#include "app/netwatch.h"
+#include "db/database.h"
+#include "db/dates.h"
+#include "ui/wheelblock.h"
+
+namespace {
+
+QGroupBox* area(const QString& title, const QString& name, QWidget* parent)
+{
+    auto* g = new QGroupBox(title, parent);
+    g->setObjectName(name);
+    return g;
+}
+
+QWidget* page(const QString& name, QWidget* parent = nullptr)
+{
+    auto* w = new QWidget(parent);
+    w->setObjectName(name);
+    return w;
+}
+
+// A page of sub-tabs, each an empty page named for the area it will hold.
+QTabWidget* subTabs(const QString& name, std::initializer_list<std::pair<QString, QString>> tabs, QWidget* parent)
+{
+    auto* t = new QTabWidget(parent);
+    t->setObjectName(name);
+    for (const auto& [caption, objectName] : tabs)
+        t->addTab(page(objectName), caption);
+    return t;
+}
+
+}  // namespace
+
+TfPrincipal::TfPrincipal(qv::TDM& dm, qv::Dialogs& dialogs, QWidget* parent)
+    : QMainWindow(parent), dm_(dm), dialogs_(dialogs)
+{
+    setObjectName(QStringLiteral("TfPrincipal"));
+    setWindowTitle(QStringLiteral("Quorvo"));
+    qv::ui::installWheelBlock();
+
+    pc_ = new QTabWidget(this);
+    pc_->setObjectName(QStringLiteral("pcPrincipal"));
+    // The main row of tabs is how everyone finds their way: larger than
+    // the tabs inside the areas.
+    QFont tabFont = pc_->tabBar()->font();
+    tabFont.setPointSizeF(tabFont.pointSizeF() * 1.15);
+    tabFont.setBold(true);
+    pc_->tabBar()->setFont(tabFont);
+    pc_->tabBar()->setStyleSheet(QStringLiteral(
+        "QTabBar::tab { padding: 6px 16px; margin-right: 2px; background: #e9ece9; color: #2b3a2f;"
+        " border: 1px solid #c3c8c3; border-bottom: none; border-top-left-radius: 4px;"
+        " border-top-right-radius: 4px; }"
+        "QTabBar::tab:selected { background: #fafafa; color: #1d5c38; border-top: 3px solid #3d8b4e; }"
+        "QTabBar::tab:hover:!selected { background: #f3f5f3; }"));
+    pc_->addTab(buildSocios(), QStringLiteral("Sócios"));
+    pc_->addTab(buildMensalidades(), QStringLiteral("Mensalidades"));
+    pc_->addTab(buildRelatorios(), QStringLiteral("Relatórios"));
+    pc_->addTab(buildFluxo(), QStringLiteral("Fluxo de Caixa"));
+    pc_->addTab(buildConvenios(), QStringLiteral("Convênios"));
+    pc_->addTab(buildConfiguracoes(), QStringLiteral("Configurações"));
+    pc_->addTab(buildInformacoes(), QStringLiteral("Informações"));
+    pc_->addTab(page(QStringLiteral("tabSair")), QStringLiteral("Sair"));
+    setCentralWidget(pc_);
+    connect(pc_, &QTabWidget::currentChanged, this, &TfPrincipal::tabSelected);
+
+    // Zoom: follows the platform's own scaling by filling the screen.
+    auto* zoom = new QPushButton(QStringLiteral("Maximiza/Minimiza"), pc_);
+    zoom->setObjectName(QStringLiteral("btnZoom"));
+    zoom->setFlat(true);
+    connect(zoom, &QPushButton::clicked, this, [this] { isMaximized() ? showNormal() : showMaximized(); });
+    pc_->setCornerWidget(zoom, Qt::TopRightCorner);
+
+    netWatch_ = new qv::NetWatch(this);
+    connect(netWatch_, &qv::NetWatch::wentOffline, this, [this] { dialogs_.message(qv::kInternetDown); });
+    netWatch_->start();
+
+    resize(1010, 700);
+}
+
+QWidget* TfPrincipal::buildSocios()
+{
+    QWidget* tab = page(QStringLiteral("tabSocios"));
+    auto* row = new QHBoxLayout(tab);
+
+    auto* left = new QVBoxLayout;
+    left->addWidget(area(QStringLiteral("Pesquisa de Sócios"), QStringLiteral("grpPesquisaSocios"), tab), 1);
+    auto* counter = new QFrame(tab);
+    counter->setObjectName(QStringLiteral("pnlTotalCadastros"));
+    counter->setFrameShape(QFrame::StyledPanel);
+    auto* c = new QHBoxLayout(counter);
+    c->setContentsMargins(6, 4, 10, 4);
+    c->addWidget(new QLabel(QStringLiteral("  Nº total de cadastros:"), counter));
+    totalCadastros_ = new QLabel(QStringLiteral("0"), counter);
+    totalCadastros_->setObjectName(QStringLiteral("lblTotalCadastros"));
+    QFont bold = totalCadastros_->font();
+    bold.setBold(true);
+    totalCadastros_->setFont(bold);
+    c->addWidget(totalCadastros_);
+    c->addStretch();
+    left->addWidget(counter);
+
+    row->addLayout(left, 1);
+    row->addWidget(area(QStringLiteral("Cadastro de Sócios"), QStringLiteral("grpCadastroSocios"), tab), 2);
+    return tab;
+}
+
+QWidget* TfPrincipal::buildMensalidades()
+{
+    QWidget* tab = page(QStringLiteral("tabMensalidades"));
+    auto* row = new QHBoxLayout(tab);
+    row->addWidget(area(QStringLiteral("Pesquisa de Sócios"), QStringLiteral("grpPesquisaMensalidades"), tab), 1);
+    auto* right = new QVBoxLayout;
+    right->addWidget(area(QStringLiteral("Mensalidades"), QStringLiteral("grpMensalidades"), tab), 1);
+    right->addWidget(area(QStringLiteral("Pagamento"), QStringLiteral("grpPagamento"), tab), 1);
+    row->addLayout(right, 2);
+    return tab;
+}
+
+QWidget* TfPrincipal::buildRelatorios()
+{
+    QWidget* tab = page(QStringLiteral("tabRelatorios"));
+    auto* box = new QVBoxLayout(tab);
+    pcRelatorios_ = subTabs(QStringLiteral("pcRelatorios"),
+                            {{QStringLiteral("Carteirinha/Ficha de Sócio"), QStringLiteral("tabCarteirinha")},
+                             {QStringLiteral("Excluídos"), QStringLiteral("tabExcluidos")},
+                             {QStringLiteral("Lista Geral"), QStringLiteral("tabListaGeral")},
+                             {QStringLiteral("Gráficos"), QStringLiteral("tabGraficos")},
+                             {QStringLiteral("Lista Cartões"), QStringLiteral("tabListaCartoes")},
+                             {QStringLiteral("Log do Sistema"), QStringLiteral("tabLog")}},
+                            tab);
+    tabLog_ = pcRelatorios_->widget(pcRelatorios_->count() - 1);
+    // Only the master ever sees the audit log.
+    pcRelatorios_->setTabVisible(pcRelatorios_->indexOf(tabLog_), false);
+    box->addWidget(pcRelatorios_);
+    return tab;
+}
+
+QWidget* TfPrincipal::buildFluxo()
+{
+    QWidget* tab = page(QStringLiteral("tabFluxo"));
+    auto* box = new QVBoxLayout(tab);
+    QTabWidget* fluxo = subTabs(QStringLiteral("pcFluxo"),
+                                {{QStringLiteral("Cadastros"), QStringLiteral("tabCadastros")},
+                                 {QStringLiteral("Recibos"), QStringLiteral("tabRecibos")},
+                                 {QStringLiteral("Contas a Pagar"), QStringLiteral("tabContasPagar")},
+                                 {QStringLiteral("Movimentações"), QStringLiteral("tabMovimentacoes")},
+                                 {QStringLiteral("Pagamento de Salários"), QStringLiteral("tabSalarios")},
+                                 {QStringLiteral("Adiantamentos"), QStringLiteral("tabAdiantamentos")},
+                                 {QStringLiteral("Relatórios e Consultas"), QStringLiteral("tabRelatoriosConsultas")}},
+                                tab);
+    // Receipts of both kinds and the pending ones sit together, as the
+    // settlement works across them.
+    QWidget* recibos = fluxo->findChild<QWidget*>(QStringLiteral("tabRecibos"));
+    auto* r = new QVBoxLayout(recibos);
+    r->addWidget(subTabs(QStringLiteral("pcRecibos"),
+                         {{QStringLiteral("Recibos de Saída"), QStringLiteral("tabRecibosSaida")},
+                          {QStringLiteral("Recibos de Entrada"), QStringLiteral("tabRecibosEntrada")},
+                          {QStringLiteral("Recibos Acumulados"), QStringLiteral("tabRecibosAcumulados")}},
+                         recibos));
+    box->addWidget(fluxo, 1);
+
+    pnlSaldo_ = new QFrame(tab);
+    pnlSaldo_->setObjectName(QStringLiteral("pnlSaldoCaixa"));
+    static_cast<QFrame*>(pnlSaldo_)->setFrameShape(QFrame::StyledPanel);
+    auto* foot = new QHBoxLayout(pnlSaldo_);
+    foot->setContentsMargins(10, 4, 10, 4);
+    foot->addStretch();
+    foot->addWidget(new QLabel(QStringLiteral("Saldo do Caixa:"), pnlSaldo_));
+    saldoCaixa_ = new QLabel(qv::Money().toScreen(), pnlSaldo_);
+    saldoCaixa_->setObjectName(QStringLiteral("lblSaldoCaixa"));
+    QFont f = saldoCaixa_->font();
+    f.setBold(true);
+    f.setPointSizeF(f.pointSizeF() * 1.3);
+    saldoCaixa_->setFont(f);
+    saldoCaixa_->setMinimumWidth(120);
+    saldoCaixa_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    foot->addWidget(saldoCaixa_);
+    box->addWidget(pnlSaldo_);
+    return tab;
+}
+
+QWidget* TfPrincipal::buildConvenios()
+{
+    QWidget* tab = page(QStringLiteral("tabConvenios"));
+    auto* box = new QVBoxLayout(tab);
+    box->addWidget(subTabs(QStringLiteral("pcConvenios"),
+                           {{QStringLiteral("Cadastrar Convênios"), QStringLiteral("tabCadastrarConvenios")},
+                            {QStringLiteral("Solicitar Pedidos"), QStringLiteral("tabSolicitarPedidos")},
+                            {QStringLiteral("Controle Pedidos"), QStringLiteral("tabControlePedidos")}},
+                           tab));
+    return tab;
+}
+
+QWidget* TfPrincipal::buildConfiguracoes()
+{
+    QWidget* tab = page(QStringLiteral("tabConfiguracoes"));
+    auto* grid = new QGridLayout(tab);
+    grid->addWidget(area(QStringLiteral("Dados do Sindicato"), QStringLiteral("grpDadosSindicato"), tab), 0, 0, 2, 1);
+    grid->addWidget(area(QStringLiteral("Valores, Numerações e Inadimplência"), QStringLiteral("grpValores"), tab), 0,
+                    1);
+    grid->addWidget(area(QStringLiteral("Usuários"), QStringLiteral("grpUsuarios"), tab), 1, 1);
+    grid->addWidget(area(QStringLiteral("Aparência"), QStringLiteral("grpAparencia"), tab), 2, 0);
+    grid->addWidget(area(QStringLiteral("Impressora"), QStringLiteral("grpImpressora"), tab), 2, 1);
+    grid->setColumnStretch(0, 1);
+    grid->setColumnStretch(1, 1);
+    grid->setRowStretch(0, 2);
+    grid->setRowStretch(1, 1);
+    grid->setRowStretch(2, 1);
+    return tab;
+}
+
+QWidget* TfPrincipal::buildInformacoes()
+{
+    QWidget* tab = page(QStringLiteral("tabInformacoes"));
+    auto* row = new QHBoxLayout(tab);
+
+    auto* notes = area(QString(), QStringLiteral("grpAtualizacoes"), tab);
+    auto* n = new QVBoxLayout(notes);
+    auto* head = new QLabel(QStringLiteral("Atualizações ") + qv::dates::dottedVersion(qv::kClientVersion)
+                                + QStringLiteral(":"),
+                            notes);
+    QFont f = head->font();
+    f.setBold(true);
+    f.setPointSizeF(f.pointSizeF() * 1.2);
+    head->setFont(f);
+    n->addWidget(head);
+    n->addWidget(new QLabel(QStringLiteral("- Ajuste Gerais"), notes));
+    n->addWidget(new QLabel(QStringLiteral("- Correções"), notes));
+    n->addSpacing(16);
+    auto* videos = new QPushButton(QStringLiteral("Vídeo Tutoriais"), notes);
+    videos->setObjectName(QStringLiteral("btnVideoTutoriais"));
+    videos->setMinimumHeight(32);
+    connect(videos, &QPushButton::clicked, this, &TfPrincipal::videoTutorialsRequested);
+    auto* b = new QHBoxLayout;
+    b->addWidget(videos);
+    b->addStretch();
+    n->addLayout(b);
+    n->addStretch();
+    row->addWidget(notes, 1);
+
+    row->addWidget(area(QStringLiteral("Cartões"), QStringLiteral("grpCartoes"), tab), 1);
+    return tab;
+}
+
+void TfPrincipal::refreshCaixaBalance()
+{
+    setCaixaBalance(qv::caixa::balanceOn(dm_.db(), dm_.session.codStr, QDate::currentDate()));
+}
+
+void TfPrincipal::setCaixaBalance(qv::Money balance)
+{
+    saldoCaixa_->setText(balance.toScreen());
+}
+
+void TfPrincipal::refreshMemberCount()
+{
+    const QVariant n = qv::db::scalar(dm_.db(), QStringLiteral("SELECT COUNT(*) FROM DADOS WHERE cod = ? AND status = 'A'"),
+                                      {dm_.session.codStr});
+    totalCadastros_->setText(QString::number(n.toLongLong()));
+}
+
+void TfPrincipal::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (!inicio_) {
+        inicio_ = true;
+        firstShow();
+    }
+}
+
+void TfPrincipal::firstShow()
+{
+    const qv::Session& s = dm_.session;
+    setWindowTitle(QStringLiteral("Quorvo - LAVRANA V.") + qv::dates::dottedVersion(s.ver)
+                   + QStringLiteral(" - (Usuário: ") + s.nomeUsr + QStringLiteral(")"));
+    try {
+        const bool ok = dm_.run([&] {
+            refreshMemberCount();
+            qv::db::inTransaction(dm_.db(), [&] { qv::caixa::fillUpTo(dm_.db(), s.codStr, QDate::currentDate()); });
+            refreshCaixaBalance();
+            qv::recordLogin(dm_.db(), s);
+        });
+        if (!ok) {
+            QTimer::singleShot(0, this, &QWidget::close);
+            return;
+        }
+    } catch (const qv::db::DbError& e) {
+        dialogs_.message(e.text());
+    }
+    // The tab on show was never "selected": a restricted user still must
+    // not work in it.
+    const int current = pc_->currentIndex();
+    if ((current == Socios && s.p1) || (current == Mensalidades && s.p2) || (current == Fluxo && s.p3)
+        || (current == Convenios && s.p5)) {
+        if (current == Fluxo)
+            pnlSaldo_->hide();
+        pc_->widget(current)->setEnabled(false);
+    }
+    // The audit log is built only for the master: nobody else's session
+    // ever reads it.
+    if (s.master && !logViewer_) {
+        logViewer_ = new LogViewer(dm_, tabLog_);
+        auto* box = tabLog_->layout() ? tabLog_->layout() : new QVBoxLayout(tabLog_);
+        box->addWidget(logViewer_);
+        logViewer_->selectFilter(QStringLiteral("Sócios"));
+    }
+    emit firstShown();
+}
+
+void TfPrincipal::closeTab(int index)
+{
+    dialogs_.message(qv::kNoTabPermission);
+    pc_->widget(index)->setEnabled(false);
+}
+
+void TfPrincipal::tabSelected(int index)
+{
+    if (closing_)
+        return;
+    emit balanceRefreshRequested();
+    try {
+        refreshCaixaBalance();
+    } catch (const qv::db::DbError& e) {
+        dialogs_.message(e.text());
+    }
+    const qv::Session& s = dm_.session;
+    switch (index) {
+    case Socios:
+        if (s.p1)
+            return closeTab(index);
+        break;
+    case Mensalidades:
+        if (s.p2)
+            return closeTab(index);
+        break;
+    case Relatorios:
+        pcRelatorios_->setTabVisible(pcRelatorios_->indexOf(tabLog_), s.master);
+        break;
+    case Fluxo:
+        if (s.p3) {
+            pnlSaldo_->hide();
+            return closeTab(index);
+        }
+        break;
+    case Convenios:
+        // The flag is named after this area; a restriction that only hid
+        // the logo would leave the area open to the user it names.
+        if (s.p5)
+            return closeTab(index);
+        break;
+    case Sair:
+        close();
+        return;
+    default:
+        break;
+    }
+    emit tabEntered(index);
+}
+
+void TfPrincipal::closeEvent(QCloseEvent* event)
+{
+    if (!closing_ && inicio_ && dm_.session.loggedIn() && !dm_.connectionGivenUp() && dm_.db().isOpen()) {
+        closing_ = true;
+        try {
+            qv::recordLogout(dm_.db(), dm_.session);
+        } catch (const qv::db::DbError& e) {
+            // A link that is gone writes nothing; the run ends all the same.
+            if (!e.isConnectionLost())
+                dialogs_.message(e.text());
+        }
+    }
+    closing_ = true;
+    event->accept();
+}

@@ -1,0 +1,81 @@
+#pragma once
+// The main window: every area of the system on one row of tabs, the gates
+// of the restriction flags, and the session's entry and exit records.
+
+#include <QMainWindow>
+
+#include "db/money.h"
+
+class QCloseEvent;
+class QLabel;
+class QTabWidget;
+class QWidget;
+
+namespace qv {
+class Dialogs;
+class NetWatch;
+class TDM;
+}
+
+class LogViewer;
+
+class TfPrincipal : public QMainWindow {
+    Q_OBJECT
+public:
+    // Main tab positions, in their visible order.
+    enum Tab { Socios, Mensalidades, Relatorios, Fluxo, Convenios, Configuracoes, Informacoes, Sair };
+
+    // Creation effects only; nothing reads the session yet.
+    TfPrincipal(qv::TDM& dm, qv::Dialogs& dialogs, QWidget* parent = nullptr);
+
+    // The till balance panel at the foot of the cash-book tab.
+    void setCaixaBalance(qv::Money balance);
+    // Re-reads today's till row and shows it in the balance panel.
+    void refreshCaixaBalance();
+    // The count beside "  Nº total de cadastros:", re-read from the server.
+    void refreshMemberCount();
+
+signals:
+    // Every selection of a main tab, before its gate runs: the till balance
+    // shown on the cash-book tab is refreshed here.
+    void balanceRefreshRequested();
+    // A main tab was selected and passed its gate.
+    void tabEntered(int tab);
+    // "Vídeo Tutoriais" on the information tab.
+    void videoTutorialsRequested();
+    // Once, at the first show after the login.
+    void firstShown();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    QWidget* buildSocios();
+    QWidget* buildMensalidades();
+    QWidget* buildRelatorios();
+    QWidget* buildFluxo();
+    QWidget* buildConvenios();
+    QWidget* buildConfiguracoes();
+    QWidget* buildInformacoes();
+
+    void firstShow();
+    void tabSelected(int index);
+    // Shows the refusal and switches the tab's contents off for the rest
+    // of the run.
+    void closeTab(int index);
+
+    qv::TDM& dm_;
+    qv::Dialogs& dialogs_;
+    bool inicio_ = false;
+    bool closing_ = false;
+
+    QTabWidget* pc_ = nullptr;
+    QTabWidget* pcRelatorios_ = nullptr;
+    QWidget* tabLog_ = nullptr;
+    LogViewer* logViewer_ = nullptr;
+    qv::NetWatch* netWatch_ = nullptr;
+    QLabel* totalCadastros_ = nullptr;
+    QWidget* pnlSaldo_ = nullptr;
+    QLabel* saldoCaixa_ = nullptr;
+};
