@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -65,7 +66,7 @@ TfPrincipal::TfPrincipal(qv::TDM& dm, qv::Dialogs& dialogs, QWidget* parent)
     tabFont.setBold(true);
     pc_->tabBar()->setFont(tabFont);
     pc_->tabBar()->setStyleSheet(QStringLiteral(
-        "QTabBar::tab { padding: 6px 16px; margin-right: 2px; background: #e9ece9; color: #2b3a2f;"
+        "QTabBar::tab { padding: 6px 11px; margin-right: 2px; background: #e9ece9; color: #2b3a2f;"
         " border: 1px solid #c3c8c3; border-bottom: none; border-top-left-radius: 4px;"
         " border-top-right-radius: 4px; }"
         "QTabBar::tab:selected { background: #fafafa; color: #1d5c38; border-top: 3px solid #3d8b4e; }"
@@ -82,11 +83,11 @@ TfPrincipal::TfPrincipal(qv::TDM& dm, qv::Dialogs& dialogs, QWidget* parent)
     connect(pc_, &QTabWidget::currentChanged, this, &TfPrincipal::tabSelected);
 
     // Zoom: follows the platform's own scaling by filling the screen.
-    auto* zoom = new QPushButton(QStringLiteral("Maximiza/Minimiza"), pc_);
+    auto* zoom = new QPushButton(QStringLiteral("Maximiza/Minimiza"), this);
     zoom->setObjectName(QStringLiteral("btnZoom"));
-    zoom->setFlat(true);
     connect(zoom, &QPushButton::clicked, this, [this] { isMaximized() ? showNormal() : showMaximized(); });
-    pc_->setCornerWidget(zoom, Qt::TopRightCorner);
+    statusBar()->addPermanentWidget(zoom);
+    statusBar()->setSizeGripEnabled(false);
 
     netWatch_ = new qv::NetWatch(this);
     connect(netWatch_, &qv::NetWatch::wentOffline, this, [this] { dialogs_.message(qv::kInternetDown); });
