@@ -2,11 +2,14 @@
 
 namespace qv {
 
-TDM::TDM(InstallationSettings install, Dialogs& dialogs) : install_(std::move(install)), dialogs_(dialogs) {}
+TDM::TDM(InstallationSettings install, Dialogs& dialogs, QString connection)
+    : install_(std::move(install)), dialogs_(dialogs), connection_(std::move(connection))
+{
+}
 
 TDM::~TDM()
 {
-    db::disconnect(QString::fromLatin1(db::kMain));
+    db::disconnect(connection_);
 }
 
 void TDM::start()
@@ -21,7 +24,7 @@ void TDM::start()
 
 void TDM::open()
 {
-    db::connect(QString::fromLatin1(db::kMain), install_.connParams());
+    db::connect(connection_, install_.connParams());
 }
 
 void TDM::reopen(const QString& host, int port, const QString& database)
@@ -30,7 +33,7 @@ void TDM::reopen(const QString& host, int port, const QString& database)
     p.host = host;
     p.port = port;
     p.database = database;
-    db::connect(QString::fromLatin1(db::kMain), p);
+    db::connect(connection_, p);
 }
 
 void TDM::reloadConfig()
@@ -53,7 +56,7 @@ bool TDM::run(const std::function<void()>& operation)
                 return false;
             }
             try {
-                db::reconnect(QString::fromLatin1(db::kMain));
+                db::reconnect(connection_);
             } catch (const db::DbError&) {
                 // Still down: the loop asks again.
             }

@@ -18,7 +18,9 @@ inline const QString kConnectionLostQuestion = QStringLiteral(
 
 class TDM {
 public:
-    TDM(InstallationSettings install, Dialogs& dialogs);
+    // `connection` names the main connection; only tools and tests that
+    // act as several workstations in one process use another name.
+    TDM(InstallationSettings install, Dialogs& dialogs, QString connection = QString::fromLatin1(db::kMain));
     ~TDM();
 
     // Start-up: rewrites the user's connection values from the
@@ -30,7 +32,8 @@ public:
     // Re-points `Socios` at another host/port/database and opens it again.
     void reopen(const QString& host, int port, const QString& database);
 
-    QSqlDatabase db() const { return db::connection(QString::fromLatin1(db::kMain)); }
+    QSqlDatabase db() const { return db::connection(connection_); }
+    const QString& connectionName() const { return connection_; }
     const InstallationSettings& install() const { return install_; }
     Dialogs& dialogs() { return dialogs_; }
 
@@ -49,6 +52,7 @@ public:
 private:
     InstallationSettings install_;
     Dialogs& dialogs_;
+    QString connection_;
     bool gaveUp_ = false;
 };
 

@@ -1,0 +1,487 @@
+#include "dues/dues.h"
+
+#include <QDateTime>
+#include <QSet>
+#include <QSqlRecord>
+#include <algorithm>
+
+#include "app/audit.h"
+#include "app/datamodule.h"
+#include "app/session.h"
+#include "cashbook/caixa.h"
+#include "db/database.h"
+#include "db/dates.h"
+
+namespace qv::dues {
+
+namespace {
+
+int monthIndex(int ano, int mes) { return ano * 12 + (mes - 1); }
+
+struct Plan {
+    QVector<QPair<int, int>> months;  // (ano, mes) in order
+    QVector<Money> values;
+    bool semCaixa = false;
+    QString longRef, shortRef;
+};
+
+Outcome refusal(const QString& message)
+{
+    Outcome o;
+    o.message = message;
+    return o;
+}
+
+Outcome cancelled()
+{
+    Outcome o;
+    o.cancelled = true;
+    return o;
+}
+
+int configInt(const TDM& dm, const char* column)
+{
+    return dm.config.value(QLatin1String(column)).toInt();
+}
+
+// Locks the member's row for the rest of the transaction, so two
+// workstations working on the same member's dues take turns, and proves the
+// member belongs to the session's union.
+bool lockMember(QSqlDatabase db, const Session& s, int idSocio)
+{
+    return db::exec(db, QStringLiteral("SELECT id FROM DADOS WHERE id = ? AND cod = ? FOR UPDATE"),
+                    {idSocio, s.codStr})
+        .next();
+}
+
+ReceiptData receiptData(QSqlDatabase db, int idSocio)
+{
+    ReceiptData r;
+    db::Query m = db::exec(db,
+                           QStringLiteral("SELECT nome, cpf, matricula, endereco, localidade FROM DADOS WHERE id = ?"),
+                           {idSocio});
+    if (m.next()) {
+        r.nome = m.value(0).toString();
+        r.cpf = m.value(1).toString();
+        r.matricula = m.value(2).toString();
+        r.endereco = m.value(3).toString();
+        r.localidade = m.value(4).toString();
+    }
+    r.idSocio = idSocio;
+    r.lastRowId = db::scalar(db,
+                             QStringLiteral("SELECT id FROM FINANCEIRO WHERE deletado = 0 AND idSocio = ? "
+                                            "ORDER BY ano DESC, mes DESC, id DESC LIMIT 1"),
+                             {idSocio})
+                      .toLongLong();
+    return r;
+}
+
+// Runs the write as one transaction; a lost link asks to reconnect and runs
+// it again from the start. Any other failure leaves nothing written.
+bool runWrite(TDM& dm, const std::function<void()>& write, Outcome& out)
+{
+    try {
+        if (!dm.run([&] { db::inTransaction(dm.db(), write); })) {
+            out = cancelled();
+            return false;
+        }
+        return true;
+    } catch (const db::DbError&) {
+        out = refusal(kWriteFailed);
+        return false;
+    }
+}
+
+}  // namespace
+
+const QStringList& monthNames()
+{
+    static const QStringList names{
+        QStringLiteral("Janeiro"), QStringLiteral("Fevereiro"), QStringLiteral("Março"),
+        QStringLiteral("Abril"),   QStringLiteral("Maio"),      QStringLiteral("Junho"),
+        QStringLiteral("Julho"),   QStringLiteral("Agosto"),    QStringLiteral("Setembro"),
+        QStringLiteral("Outubro"), QStringLiteral("Novembro"),  QStringLiteral("Dezembro")};
+    return names;
+}
+
+QString monthAlreadyPaid(int mes)
+{
+    return QStringLiteral("O mês de ") + monthNames().value(mes - 1) + QStringLiteral(" já foi pago no ano informado!");
+}
+
+Ledger loadLedger(TDM& dm, int idSocio)
+{
+    Ledger l;
+    db::Query q = db::exec(dm.db(),
+                           QStringLiteral("SELECT id, ano, mes, valor, agrupador FROM FINANCEIRO "
+                                          "WHERE deletado = 0 AND idSocio = ? ORDER BY ano, mes"),
+                           {idSocio});
+    while (q.next()) {
+        PaidMonth m{q.value(0).toLongLong(), q.value(1).toInt(), q.value(2).toInt(), Money::fromSql(q.value(3)),
+                    q.value(4).toInt()};
+        if (m.mes >= 1 && m.mes <= 12)
+            l.years[m.ano][m.mes - 1] = m;
+    }
+    return l;
+}
+
+Money monthlyValue(Money social, const QString& perdesc)
+{
+    const Money pct = Money::fromSqlText(perdesc).value_or(Money());
+    if (pct.isZero())
+        return social;
+    // social × percent / 100, rounded to the cent (percent in hundredths).
+    const qint64 num = social.cents() * pct.cents();
+    const qint64 discount = (num + (num >= 0 ? 5000 : -5000)) / 10000;
+    return social - Money::fromCents(discount);
+}
+
+std::optional<QString> checkMonth(TDM& dm, int idSocio, int ano, int mes)
+{
+    if (idSocio <= 0)
+        return kSelectMember;
+    if (db::exec(dm.db(),
+                 QStringLiteral("SELECT id, agrupador FROM FINANCEIRO WHERE deletado = 0 AND idSocio = ? "
+                                "AND ano = ? AND mes = ?"),
+                 {idSocio, ano, mes})
+            .next())
+        return monthAlreadyPaid(mes);
+    return std::nullopt;
+}
+
+std::optional<QString> checkWholeYear(TDM& dm, int idSocio, int ano)
+{
+    if (idSocio <= 0)
+        return kSelectMember;
+    if (db::exec(dm.db(),
+                 QStringLiteral("SELECT id, agrupador FROM FINANCEIRO WHERE deletado = 0 AND idSocio = ? AND ano = ?"),
+                 {idSocio, ano})
+            .next())
+        return kYearHasPayments;
+    return std::nullopt;
+}
+
+int standingOf(QSqlDatabase db, int idSocio, int meses)
+{
+    db::Query q = db::exec(db,
+                           QStringLiteral("SELECT D.tipoSocio, (SELECT COUNT(F.id) FROM FINANCEIRO F "
+                                          "WHERE F.deletado = 0 AND F.idSocio = D.id) tot, ePraTer(D.id) etot "
+                                          "FROM DADOS D WHERE D.id = ?"),
+                           {idSocio});
+    if (!q.next())
+        return 0;
+    const int tipo = q.value(0).toInt();
+    if (tipo == 1 || tipo == 2)
+        return 1;
+    const int tot = q.value(1).toInt();
+    const int etot = q.value(2).toInt();
+    return tot > 0 && tot + meses >= etot ? 1 : 0;
+}
+
+void refreshMember(QSqlDatabase db, int idSocio, int meses)
+{
+    db::exec(db, QStringLiteral("UPDATE DADOS SET inadimplente = ? WHERE id = ?"),
+             {standingOf(db, idSocio, meses), idSocio});
+}
+
+Outcome registerPayment(TDM& dm, const PaymentInput& in)
+{
+    const Session& s = dm.session;
+    if (!allowed(s, Area::Dues))
+        return refusal(kNoTabPermission);
+    if (in.editing > 0) {
+        const QString n = QStringLiteral("%1").arg(in.editing, 5, 10, QLatin1Char('0'));
+        if (!dm.dialogs().ask(QStringLiteral("Confirma"),
+                              QStringLiteral("Você esta editando o recibo ") + n
+                                  + QStringLiteral(" deseja salvar todas as informações modificadas?")))
+            return cancelled();
+    }
+    Outcome out;
+    try {
+        if (!dm.run([&] { dm.reloadConfig(); }))
+            return cancelled();
+    } catch (const db::DbError& e) {
+        return refusal(e.text());
+    }
+    if (in.idSocio <= 0)
+        return refusal(kSelectMember);
+    Plan plan;
+    plan.semCaixa = in.copies == 0 && !in.atualizaSaldoCaixa;
+    if (!plan.semCaixa && in.total.isZero())
+        return refusal(kTotalZero);
+    if (!in.interval && Money::fromSql(dm.config.value(QStringLiteral("social"))).isZero() && allowed(s, Area::Settings)
+        && dm.dialogs().ask(QStringLiteral("Confirma"), QStringLiteral("Você deseja salvar o valor ")
+                                                          + in.monthly.toScreen()
+                                                          + QStringLiteral(" como o valor padrão da mensalidade?"))) {
+        try {
+            dm.run([&] {
+                db::exec(dm.db(), QStringLiteral("UPDATE Config SET social = ? WHERE codstr = ?"),
+                         {in.monthly.toSql(), s.codStr});
+            });
+        } catch (const db::DbError& e) {
+            return refusal(e.text());
+        }
+    }
+    if (in.tipoPag == 1 && in.conta <= 0)
+        return refusal(kNeedAccount);
+
+    if (in.interval) {
+        const int first = monthIndex(in.anoIni, in.mesIni);
+        const int last = monthIndex(in.anoFim, in.mesFim);
+        if (last < first)
+            return refusal(kIntervalBackwards);
+        const int n = last - first + 1;
+        // Exact cents: every month takes the quotient and the last one the
+        // remainder, so the rows always add up to the receipt's total.
+        const qint64 each = in.total.cents() / n;
+        for (int i = 0; i < n; ++i) {
+            const int idx = first + i;
+            plan.months.push_back({idx / 12, idx % 12 + 1});
+            plan.values.push_back(Money::fromCents(i == n - 1 ? in.total.cents() - each * (n - 1) : each));
+        }
+        plan.longRef = plan.shortRef = QStringLiteral("De %1/%2 até %3/%4")
+                                           .arg(in.mesIni)
+                                           .arg(in.anoIni)
+                                           .arg(in.mesFim)
+                                           .arg(in.anoFim);
+    } else {
+        QVector<int> months = in.months;
+        std::sort(months.begin(), months.end());
+        months.erase(std::unique(months.begin(), months.end()), months.end());
+        if (months.isEmpty() || months.front() < 1 || months.back() > 12)
+            return refusal(kNoMonthChosen);
+        for (int m : months) {
+            plan.months.push_back({in.ano, m});
+            plan.values.push_back(in.monthly);
+            plan.longRef += monthNames()[m - 1] + QLatin1Char(' ');
+        }
+        plan.longRef += QStringLiteral("de ") + QString::number(in.ano);
+        const QString a = QStringLiteral("%1").arg(months.front(), 2, 10, QLatin1Char('0'));
+        const QString b = QStringLiteral("%1").arg(months.back(), 2, 10, QLatin1Char('0'));
+        plan.shortRef = months.front() == months.back()
+                            ? QStringLiteral("%1/%2").arg(a).arg(in.ano)
+                            : QStringLiteral("De %1 ate %2/%3").arg(a, b).arg(in.ano);
+    }
+
+    const int meses = configInt(dm, "meses");
+    const bool cash = in.tipoPag == 0 && !plan.semCaixa;
+    int recibo = in.editing;
+    QString paidMessage;
+    auto write = [&] {
+        QSqlDatabase db = dm.db();
+        paidMessage.clear();
+        if (!lockMember(db, s, in.idSocio)) {
+            paidMessage = kSelectMember;
+            return;
+        }
+        // Months already paid are checked again here, against the live rows
+        // under the member's lock: a month paid meanwhile at another
+        // workstation refuses the whole payment.
+        QString inList;
+        QVariantList v{in.idSocio, in.editing};
+        for (const auto& [ano, mes] : plan.months) {
+            inList += inList.isEmpty() ? QStringLiteral("?") : QStringLiteral(", ?");
+            v << monthIndex(ano, mes);
+        }
+        db::Query paid = db::exec(db,
+                                  QStringLiteral("SELECT ano, mes FROM FINANCEIRO WHERE deletado = 0 AND idSocio = ? "
+                                                 "AND agrupador <> ? AND ano * 12 + mes - 1 IN (%1) ORDER BY ano, mes")
+                                      .arg(inList),
+                                  v);
+        if (paid.next()) {
+            paidMessage = in.interval ? kIntervalPaid : monthAlreadyPaid(paid.value(1).toInt());
+            return;
+        }
+        if (in.editing > 0) {
+            db::Query old = db::exec(db,
+                                     QStringLiteral("SELECT Total, tipoPag, retificador, data FROM FINANCEIRO "
+                                                    "WHERE deletado = 0 AND idSocio = ? AND agrupador = ? LIMIT 1"),
+                                     {in.idSocio, in.editing});
+            if (!old.next()) {
+                paidMessage = kReceiptGone;
+                return;
+            }
+            // The till follows the edit: the old amount leaves on its date,
+            // the new one enters on the new date.
+            if (old.value(1).toInt() == 0 && !old.value(2).toBool())
+                caixa::atualizaCaixa(db, s.codStr, caixa::Kind::Saida, Money::fromSql(old.value(0)),
+                                     dates::fromSql(old.value(3)));
+            db::exec(db, QStringLiteral("DELETE FROM FINANCEIRO WHERE deletado = 0 AND idSocio = ? AND agrupador = ?"),
+                     {in.idSocio, in.editing});
+        } else {
+            // The number is taken and advanced by the server in one step,
+            // inside this transaction: no two receipts share it.
+            db::Query bump = db::exec(db,
+                                      QStringLiteral("UPDATE Config SET recibo = LAST_INSERT_ID(recibo + 1) "
+                                                     "WHERE codstr = ?"),
+                                      {s.codStr});
+            if (bump.rowsAffected() != 1)
+                throw db::DbError(-1, QStringLiteral("Config"));
+            recibo = int(db::scalar(db, QStringLiteral("SELECT LAST_INSERT_ID()")).toLongLong() - 1);
+        }
+        if (cash)
+            caixa::atualizaCaixa(db, s.codStr, caixa::Kind::Entrada, in.total, in.date);
+
+        QString sql = QStringLiteral("INSERT INTO FINANCEIRO (idSocio, ano, mes, valor, data, agrupador, tipoPag, "
+                                     "conta, PagManual, retificador, Total, str, deletado) VALUES ");
+        QVariantList rows;
+        for (int i = 0; i < plan.months.size(); ++i) {
+            sql += i ? QStringLiteral(", (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0)")
+                     : QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0)");
+            rows << in.idSocio << plan.months[i].first << plan.months[i].second << plan.values[i].toSql()
+                 << dates::toSql(in.date) << recibo << in.tipoPag
+                 << (in.tipoPag == 1 ? QVariant(in.conta) : QVariant(QMetaType(QMetaType::Int))) << in.interval
+                 << plan.semCaixa << in.total.toSql() << s.codStr;
+        }
+        db::exec(db, sql, rows);
+        gravaLog(db, s, in.editing > 0 ? QStringLiteral("Alterou") : QStringLiteral("Cadastrou"),
+                 QStringLiteral("Mensalidades"), QStringLiteral("Recibo: ") + QString::number(recibo));
+        refreshMember(db, in.idSocio, meses);
+    };
+    // A refusal found inside the transaction must leave nothing behind:
+    // it is raised as an error so the transaction rolls back.
+    struct Refused {};
+    auto guarded = [&] {
+        write();
+        if (!paidMessage.isEmpty())
+            throw Refused{};
+    };
+    try {
+        if (!runWrite(dm, guarded, out))
+            return out;
+    } catch (const Refused&) {
+        return refusal(paidMessage);
+    }
+    out.ok = true;
+    try {
+        out.receipt = receiptData(dm.db(), in.idSocio);
+    } catch (const db::DbError&) {
+        // The payment is saved; the receipt prints with what is known.
+    }
+    out.receipt.recibo = recibo;
+    out.receipt.total = in.total;
+    out.receipt.date = in.date;
+    out.receipt.longRef = plan.longRef;
+    out.receipt.shortRef = plan.shortRef;
+    out.receipt.copies = in.copies;
+    return out;
+}
+
+std::optional<OpenedReceipt> openReceipt(TDM& dm, int idSocio, int ano, int mes, QString* message)
+{
+    const int recibo = db::scalar(dm.db(),
+                                  QStringLiteral("SELECT agrupador FROM FINANCEIRO WHERE deletado = 0 AND idSocio = ? "
+                                                 "AND ano = ? AND mes = ? LIMIT 1"),
+                                  {idSocio, ano, mes})
+                           .toInt();
+    if (recibo <= 0)
+        return std::nullopt;
+    db::Query q = db::exec(dm.db(),
+                           QStringLiteral("SELECT ano, mes, valor, data, tipoPag, conta, PagManual FROM FINANCEIRO "
+                                          "WHERE deletado = 0 AND idSocio = ? AND agrupador = ? ORDER BY ano, mes"),
+                           {idSocio, recibo});
+    OpenedReceipt r;
+    r.recibo = recibo;
+    bool manual = false;
+    QSet<int> years;
+    while (q.next()) {
+        years.insert(q.value(0).toInt());
+        r.ano = q.value(0).toInt();
+        r.months.push_back(q.value(1).toInt());
+        r.monthly = Money::fromSql(q.value(2));
+        r.date = dates::fromSql(q.value(3));
+        r.tipoPag = q.value(4).toInt();
+        r.conta = q.value(5).toInt();
+        manual = manual || q.value(6).toBool();
+    }
+    // Month by month, such a receipt would be rewritten into one year.
+    if (years.size() > 1 || manual) {
+        if (message)
+            *message = kNotEditableByMonth;
+        return std::nullopt;
+    }
+    return r;
+}
+
+Outcome deleteMonth(TDM& dm, int idSocio, int ano, int mes)
+{
+    const Session& s = dm.session;
+    if (!allowed(s, Area::Dues))
+        return refusal(kNoTabPermission);
+    int recibo = 0;
+    int rows = 0;
+    try {
+        recibo = db::scalar(dm.db(),
+                            QStringLiteral("SELECT agrupador FROM FINANCEIRO WHERE deletado = 0 AND idSocio = ? "
+                                           "AND ano = ? AND mes = ? LIMIT 1"),
+                            {idSocio, ano, mes})
+                     .toInt();
+        if (recibo > 0)
+            rows = db::scalar(dm.db(),
+                              QStringLiteral("SELECT COUNT(*) FROM FINANCEIRO WHERE deletado = 0 AND idSocio = ? "
+                                             "AND agrupador = ?"),
+                              {idSocio, recibo})
+                       .toInt();
+    } catch (const db::DbError& e) {
+        return refusal(e.text());
+    }
+    if (recibo <= 0)
+        return cancelled();  // an empty cell: nothing happens
+    const auto motivo = dm.dialogs().input(QStringLiteral("Motivo"), QStringLiteral("Qual o motivo da exclusão?"), false);
+    if (!motivo)
+        return cancelled();
+    if (rows > 1
+        && !dm.dialogs().ask(QStringLiteral("Pergunta!"),
+                             QStringLiteral("Este mês foi pago em um recibo com mais meses selecionados. Se você "
+                                            "excluir este mês, o recibo e todos meses pagos juntos serão excluídos. "
+                                            "Deseja realmente excluir?")))
+        return cancelled();
+
+    Outcome out;
+    int meses = 0;
+    try {
+        if (!dm.run([&] { dm.reloadConfig(); }))
+            return cancelled();
+        meses = configInt(dm, "meses");
+    } catch (const db::DbError& e) {
+        return refusal(e.text());
+    }
+    bool gone = false;
+    auto write = [&] {
+        QSqlDatabase db = dm.db();
+        gone = false;
+        if (!lockMember(db, s, idSocio)) {
+            gone = true;
+            return;
+        }
+        db::Query r = db::exec(db,
+                               QStringLiteral("SELECT Total, tipoPag, retificador FROM FINANCEIRO "
+                                              "WHERE deletado = 0 AND idSocio = ? AND agrupador = ? LIMIT 1"),
+                               {idSocio, recibo});
+        if (!r.next()) {
+            gone = true;
+            return;
+        }
+        // A cash receipt leaves the till on the day of the deletion.
+        if (r.value(1).toInt() == 0 && !r.value(2).toBool())
+            caixa::atualizaCaixa(db, s.codStr, caixa::Kind::Saida, Money::fromSql(r.value(0)),
+                                 QDate::currentDate());
+        db::exec(db, QStringLiteral("UPDATE FINANCEIRO SET deletado = 1 WHERE idSocio = ? AND agrupador = ?"),
+                 {idSocio, recibo});
+        refreshMember(db, idSocio, meses);
+        db::exec(db,
+                 QStringLiteral("INSERT INTO HistoricoDelete (CodStr, tipo, recibo, data, motivo) VALUES (?, 0, ?, ?, ?)"),
+                 {s.codStr, recibo, dates::toSql(QDateTime::currentDateTime()), motivo->left(100)});
+        gravaLog(db, s, QStringLiteral("Excluiu"), QStringLiteral("Mensalidades"),
+                 QStringLiteral("Recibo Mensalidade: ") + QString::number(recibo));
+    };
+    if (!runWrite(dm, write, out))
+        return out;
+    if (gone)
+        return refusal(kReceiptGone);
+    out.ok = true;
+    out.receipt.recibo = recibo;
+    return out;
+}
+
+}  // namespace qv::dues

@@ -1,0 +1,48 @@
+#include "dues/standing.h"
+
+#include "db/database.h"
+
+namespace qv::dues {
+
+namespace {
+
+// The months a member should have paid by now, as the server's ePraTer
+// counts them, written inline so the whole union is one statement instead
+// of a function call per member.
+const char* kSince =
+    "(CASE WHEN D.associacao IS NULL OR D.associacao < '1900-01-01' THEN DATE(D.cadastro) ELSE D.associacao END)";
+
+void refresh(QSqlDatabase db, const QString& codStr, int meses, bool activeOnly)
+{
+    // Types 1 ("Convênio") and 2 ("Assalariado") pay through others and are
+    // always in good standing; a member without any live month is in
+    // arrears; otherwise live months plus the grace must reach the months due.
+    const QString sql = QStringLiteral(
+        "UPDATE DADOS D "
+        "LEFT JOIN (SELECT F.idSocio, COUNT(*) tot FROM FINANCEIRO F JOIN DADOS Y ON Y.id = F.idSocio "
+        "WHERE Y.cod = ? AND F.deletado = 0 GROUP BY F.idSocio) t ON t.idSocio = D.id "
+        "SET D.inadimplente = CASE "
+        "WHEN D.status <> 'A' THEN 0 "
+        "WHEN D.tipoSocio IN (1, 2) THEN 1 "
+        "WHEN COALESCE(t.tot, 0) = 0 THEN 0 "
+        "WHEN t.tot + ? >= GREATEST(CASE WHEN %1 IS NULL OR %1 < '1900-01-01' THEN 0 "
+        "ELSE (YEAR(CURDATE()) - YEAR(%1)) * 12 + MONTH(CURDATE()) - MONTH(%1) + 1 END, 0) THEN 1 ELSE 0 END "
+        "WHERE D.cod = ?%2")
+                            .arg(QLatin1String(kSince),
+                                 activeOnly ? QStringLiteral(" AND D.status = 'A'") : QString());
+    db::exec(db, sql, {codStr, meses, codStr});
+}
+
+}  // namespace
+
+void refreshActiveMembers(QSqlDatabase db, const QString& codStr, int meses)
+{
+    refresh(db, codStr, meses, true);
+}
+
+void refreshUnion(QSqlDatabase db, const QString& codStr, int meses)
+{
+    refresh(db, codStr, meses, false);
+}
+
+}  // namespace qv::dues
