@@ -16,6 +16,7 @@
 #include "app/datamodule.h"
 #include "app/sessionlog.h"
 #include "cashbook/caixa.h"
+#include "dues/backgroundrefresh.h"
 #include "ui/logviewer.h"
 #include "app/netwatch.h"
 #include "db/database.h"
@@ -51,7 +52,7 @@ QTabWidget* subTabs(const QString& name, std::initializer_list<std::pair<QString
 }  // namespace
 
 TfPrincipal::TfPrincipal(qv::TDM& dm, qv::Dialogs& dialogs, QWidget* parent)
-    : QMainWindow(parent), dm_(dm), dialogs_(dialogs)
+    : QMainWindow(parent), dm_(dm), dialogs_(dialogs), standingRefresh_(std::make_unique<qv::dues::BackgroundRefresh>())
 {
     setObjectName(QStringLiteral("TfPrincipal"));
     setWindowTitle(QStringLiteral("Quorvo"));
@@ -95,6 +96,8 @@ TfPrincipal::TfPrincipal(qv::TDM& dm, qv::Dialogs& dialogs, QWidget* parent)
 
     resize(1010, 700);
 }
+
+TfPrincipal::~TfPrincipal() = default;
 
 QWidget* TfPrincipal::buildSocios()
 {
@@ -323,7 +326,19 @@ void TfPrincipal::firstShow()
         box->addWidget(logViewer_);
         logViewer_->selectFilter(QStringLiteral("Sócios"));
     }
+    startStandingRefresh();
     emit firstShown();
+}
+
+void TfPrincipal::startStandingRefresh()
+{
+    // The same server the login settled on, on a connection of its own.
+    const QSqlDatabase main = dm_.db();
+    qv::db::ConnParams p = dm_.install().connParams();
+    p.host = main.hostName();
+    p.port = main.port();
+    p.database = main.databaseName();
+    standingRefresh_->start(p, dm_.session.codStr, dm_.config.value(QStringLiteral("meses")).toInt());
 }
 
 void TfPrincipal::closeTab(int index)

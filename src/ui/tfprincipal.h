@@ -3,6 +3,7 @@
 // of the restriction flags, and the session's entry and exit records.
 
 #include <QMainWindow>
+#include <memory>
 
 #include "db/money.h"
 
@@ -10,6 +11,10 @@ class QCloseEvent;
 class QLabel;
 class QTabWidget;
 class QWidget;
+
+namespace qv::dues {
+class BackgroundRefresh;
+}
 
 namespace qv {
 class Dialogs;
@@ -27,6 +32,8 @@ public:
 
     // Creation effects only; nothing reads the session yet.
     TfPrincipal(qv::TDM& dm, qv::Dialogs& dialogs, QWidget* parent = nullptr);
+    // Waits for the background standing refresh to end.
+    ~TfPrincipal() override;
 
     // The till balance panel at the foot of the cash-book tab.
     void setCaixaBalance(qv::Money balance);
@@ -60,6 +67,7 @@ private:
     QWidget* buildInformacoes();
 
     void firstShow();
+    void startStandingRefresh();
     void tabSelected(int index);
     // Shows the refusal and switches the tab's contents off for the rest
     // of the run.
@@ -75,6 +83,7 @@ private:
     QWidget* tabLog_ = nullptr;
     LogViewer* logViewer_ = nullptr;
     qv::NetWatch* netWatch_ = nullptr;
+    std::unique_ptr<qv::dues::BackgroundRefresh> standingRefresh_;
     QLabel* totalCadastros_ = nullptr;
     QWidget* pnlSaldo_ = nullptr;
     QLabel* saldoCaixa_ = nullptr;

@@ -12,6 +12,7 @@
 #include "demo_generator.h"
 #include "dues/dues.h"
 #include "dues/standing.h"
+#include "dues/backgroundrefresh.h"
 #include "support/testdb.h"
 
 using namespace qv;
@@ -421,9 +422,17 @@ TEST(DuesStanding, UnionRefreshEqualsThePerMemberRule)
     EXPECT_EQ(checked, 2500);
     EXPECT_GT(good, 0);
     EXPECT_LT(good, checked);
-    // The start-up refresh leaves removed members alone.
+    // The start-up refresh runs on its own connection and thread, and
+    // leaves removed members alone.
+    test::adminExec(QStringLiteral("UPDATE DADOS SET inadimplente = 1 - inadimplente WHERE cod = ?"), {u});
     test::adminExec(QStringLiteral("UPDATE DADOS SET inadimplente = 1 WHERE cod = ? AND status <> 'A'"), {u});
-    refreshActiveMembers(db, u, meses);
+    BackgroundRefresh background;
+    background.start(test::install().connParams(), u, meses);
+    background.wait();
+    EXPECT_TRUE(background.succeeded());
+    db::Query a = db::exec(test::adminDb(), QStringLiteral("SELECT id, inadimplente FROM DADOS WHERE cod = ? AND status = 'A'"), {u});
+    while (a.next())
+        ASSERT_EQ(a.value(1).toInt(), standingOf(db, a.value(0).toInt(), meses)) << "member " << a.value(0).toInt();
     EXPECT_EQ(test::adminScalar(QStringLiteral("SELECT MIN(inadimplente) FROM DADOS WHERE cod = ? AND status <> 'A'"), {u})
                   .toInt(),
               1);
