@@ -100,12 +100,8 @@ QString extenso(Money valor, QString* message)
 
 QString maiusculas(const QString& text)
 {
-    QString out = text;
-    for (QChar& c : out) {
-        if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
-            c = QChar(c.unicode() - 'a' + 'A');
-    }
-    return out;
+    // Accented letters too: a receipt reading "MILHõES" looks broken.
+    return text.toUpper();
 }
 
 }  // namespace qv

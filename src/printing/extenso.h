@@ -24,8 +24,7 @@ inline const QString kExtensoImpossivel = QStringLiteral(
 // (left untouched otherwise).
 QString extenso(Money valor, QString* message = nullptr);
 
-// Capitals as receipts print them: only the letters a to z change,
-// accented letters stay as they are.
+// Capitals as receipts print them, accented letters included.
 QString maiusculas(const QString& text);
 
 }  // namespace qv

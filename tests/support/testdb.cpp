@@ -21,6 +21,8 @@ QTemporaryDir* home = nullptr;
 
 }  // namespace
 
+void dropUnionRows(const QString& codStr);
+
 void isolateHome()
 {
     const QByteArray shared = qgetenv("QUORVO_TEST_HOME");
@@ -68,17 +70,24 @@ QSqlDatabase appDb(const QString& name)
     return db::connect(name, install().connParams());
 }
 
+// Test programs run side by side on one server: a fixture statement that
+// loses a deadlock to another program's is simply run again.
 QVariant adminScalar(const QString& sql, const QVariantList& values)
 {
-    return db::scalar(adminDb(), sql, values);
+    return db::inTransaction(adminDb(), [&] { return db::scalar(adminDb(), sql, values); }, 10);
 }
 
 void adminExec(const QString& sql, const QVariantList& values)
 {
-    db::exec(adminDb(), sql, values);
+    db::inTransaction(adminDb(), [&] { db::exec(adminDb(), sql, values); }, 10);
 }
 
 void dropUnion(const QString& codStr)
+{
+    db::inTransaction(adminDb(), [&] { dropUnionRows(codStr); }, 10);
+}
+
+void dropUnionRows(const QString& codStr)
 {
     QSqlDatabase a = adminDb();
     const QVariantList c{codStr};
@@ -124,18 +133,18 @@ void makeUnion(const QString& codStr, const QString& nome, const QString& munici
 
 int addUser(const QString& codStr, const QString& nome, const QString& senha, UserFlags f)
 {
-    return int(db::insert(adminDb(),
+    return db::inTransaction(adminDb(), [&] { return int(db::insert(adminDb(),
                           QStringLiteral("INSERT INTO Usa (codStr, nome, senha, master, p1, p2, p3, p4, p5, aparencia) "
                                          "VALUES (?, ?, AES_ENCRYPT(?, ?), ?, ?, ?, ?, ?, ?, 0)"),
-                          {codStr, nome, senha, install().passwordKey, f.master, f.p1, f.p2, f.p3, f.p4, f.p5}));
+                          {codStr, nome, senha, install().passwordKey, f.master, f.p1, f.p2, f.p3, f.p4, f.p5})); }, 10);
 }
 
 int addMember(const QString& codStr, const QString& nome, const QString& cpf)
 {
-    return int(db::insert(adminDb(),
+    return db::inTransaction(adminDb(), [&] { return int(db::insert(adminDb(),
                           QStringLiteral("INSERT INTO DADOS (nome, cpf, cod, status, matricula, cadastro, inadimplente) "
                                          "VALUES (?, ?, ?, 'A', '1', NOW(), 1)"),
-                          {nome, cpf, codStr}));
+                          {nome, cpf, codStr})); }, 10);
 }
 
 }  // namespace qv::test

@@ -1,0 +1,111 @@
+#include "printing/receipts.h"
+
+#include "db/database.h"
+
+namespace qv::printing {
+
+namespace {
+const QString kFederacao = QStringLiteral("9999");
+}
+
+UnionHeader loadUnionHeader(QSqlDatabase db, const QString& codStr)
+{
+    UnionHeader h;
+    h.codStr = codStr;
+    db::Query q = db::exec(db,
+                           QStringLiteral("SELECT nome, endereco, cep, municipio, cnpj, usaFet, logo, impressora "
+                                          "FROM Config WHERE codstr = ?"),
+                           {codStr});
+    if (!q.next())
+        return h;
+    h.nome = q.value(0).toString();
+    h.endereco = q.value(1).toString();
+    h.cep = q.value(2).toString();
+    h.municipio = q.value(3).toString();
+    h.cnpj = q.value(4).toString();
+    const bool usaFet = q.value(5).toBool();
+    h.logo = q.value(6).toByteArray();
+    h.impressora = q.value(7).toInt();
+    if (usaFet)
+        h.logo = db::scalar(db, QStringLiteral("SELECT logo FROM Config WHERE codstr = ?"), {kFederacao}).toByteArray();
+    return h;
+}
+
+qint64 lastDuesRowId(QSqlDatabase db, const QString& codStr, qint64 idSocio)
+{
+    return db::scalar(db,
+                      QStringLiteral("SELECT id FROM FINANCEIRO WHERE deletado = 0 AND idSocio = ? AND str = ? "
+                                     "ORDER BY ano DESC, mes DESC, id DESC LIMIT 1"),
+                      {idSocio, codStr})
+        .toLongLong();
+}
+
+QList<CashItem> loadCashItems(QSqlDatabase db, const QString& codStr, QChar tipo, qint64 idRecibo)
+{
+    QList<CashItem> items;
+    if (tipo == QLatin1Char('C')) {
+        db::Query q = db::exec(db,
+                               QStringLiteral("SELECT S.Descricao, P.valor tot FROM Produtos P "
+                                              "JOIN Recibos X ON X.id = P.idRec "
+                                              "LEFT JOIN PedidosS S ON P.idRubrica = S.id "
+                                              "WHERE P.idRec = ? AND X.codStr = ? ORDER BY P.id LIMIT 1"),
+                               {idRecibo, codStr});
+        if (q.next())
+            items.append({q.value(0).toString(), QString(), Money::fromSql(q.value(1))});
+        return items;
+    }
+    // Exit receipts name accounts of the exit chart; every other kind the entry chart.
+    const QString sql = tipo == QLatin1Char('S')
+        ? QStringLiteral("SELECT R.descricao, A.dRecibo, P.valor tot FROM Produtos P "
+                         "JOIN Recibos X ON X.id = P.idRec "
+                         "LEFT JOIN RubricaS R ON P.idRubrica = R.id "
+                         "LEFT JOIN Adicional A ON P.id = A.idProduto "
+                         "WHERE P.idRec = ? AND X.codStr = ? ORDER BY P.id, A.id")
+        : QStringLiteral("SELECT R.descricao, A.dRecibo, P.valor tot FROM Produtos P "
+                         "JOIN Recibos X ON X.id = P.idRec "
+                         "LEFT JOIN RubricaE R ON P.idRubrica = R.id "
+                         "LEFT JOIN Adicional A ON P.id = A.idProduto "
+                         "WHERE P.idRec = ? AND X.codStr = ? ORDER BY P.id, A.id");
+    db::Query q = db::exec(db, sql, {idRecibo, codStr});
+    while (q.next())
+        items.append({q.value(0).toString(), q.value(1).toString(), Money::fromSql(q.value(2))});
+    return items;
+}
+
+bool pageSecondCopy(const CashReceipt& r)
+{
+    switch (r.tipo.unicode()) {
+    case 'C':
+        return true;
+    case 'E':
+        return r.duasViasEntrada;
+    case 'S':
+        return r.duasViasSaida;
+    default:
+        return false;
+    }
+}
+
+QString valorTexto(Money m)
+{
+    const qint64 c = m.cents();
+    const qint64 a = c < 0 ? -c : c;
+    return QStringLiteral("%1%2,%3")
+        .arg(c < 0 ? QStringLiteral("-") : QString())
+        .arg(a / 100)
+        .arg(a % 100, 2, 10, QLatin1Char('0'));
+}
+
+QString dataPorExtenso(const QDate& d)
+{
+    static const char* const kMeses[12] = {"janeiro", "fevereiro", "março",    "abril",   "maio",     "junho",
+                                           "julho",   "agosto",    "setembro", "outubro", "novembro", "dezembro"};
+    if (!d.isValid())
+        return QString();
+    return QStringLiteral("%1 de %2 de %3")
+        .arg(d.day(), 2, 10, QLatin1Char('0'))
+        .arg(QString::fromUtf8(kMeses[d.month() - 1]))
+        .arg(d.year());
+}
+
+}  // namespace qv::printing
