@@ -3,7 +3,8 @@
 # installation configured for the current user.
 #   screenshot.sh OUT.png [SCREEN] [UNION USER PASSWORD]
 # SCREEN: "login", "login-servidor", or a main tab caption such as
-# "Sócios" or "Relatórios/Log do Sistema" (default "Sócios"). The default
+# "Sócios" or "Relatórios/Log do Sistema" (default "Sócios"); "Sócios#TEXT"
+# loads the first member the search finds for TEXT. The default
 # login is the demo union's master user.
 # QUORVO_BUILD names the build folder (default: build).
 set -euo pipefail

@@ -11,6 +11,7 @@
 #include "cashbook/caixa.h"
 #include "db/database.h"
 #include "db/dates.h"
+#include "members/standing.h"
 
 namespace qv::dues {
 
@@ -159,29 +160,6 @@ std::optional<QString> checkWholeYear(TDM& dm, int idSocio, int ano)
             .next())
         return kYearHasPayments;
     return std::nullopt;
-}
-
-int standingOf(QSqlDatabase db, int idSocio, int meses)
-{
-    db::Query q = db::exec(db,
-                           QStringLiteral("SELECT D.tipoSocio, (SELECT COUNT(F.id) FROM FINANCEIRO F "
-                                          "WHERE F.deletado = 0 AND F.idSocio = D.id) tot, ePraTer(D.id) etot "
-                                          "FROM DADOS D WHERE D.id = ?"),
-                           {idSocio});
-    if (!q.next())
-        return 0;
-    const int tipo = q.value(0).toInt();
-    if (tipo == 1 || tipo == 2)
-        return 1;
-    const int tot = q.value(1).toInt();
-    const int etot = q.value(2).toInt();
-    return tot > 0 && tot + meses >= etot ? 1 : 0;
-}
-
-void refreshMember(QSqlDatabase db, int idSocio, int meses)
-{
-    db::exec(db, QStringLiteral("UPDATE DADOS SET inadimplente = ? WHERE id = ?"),
-             {standingOf(db, idSocio, meses), idSocio});
 }
 
 Outcome registerPayment(TDM& dm, const PaymentInput& in)
@@ -336,7 +314,7 @@ Outcome registerPayment(TDM& dm, const PaymentInput& in)
         db::exec(db, sql, rows);
         gravaLog(db, s, in.editing > 0 ? QStringLiteral("Alterou") : QStringLiteral("Cadastrou"),
                  QStringLiteral("Mensalidades"), QStringLiteral("Recibo: ") + QString::number(recibo));
-        refreshMember(db, in.idSocio, meses);
+        members::refreshStanding(db, in.idSocio, meses);
     };
     // A refusal found inside the transaction must leave nothing behind:
     // it is raised as an error so the transaction rolls back.
@@ -468,7 +446,7 @@ Outcome deleteMonth(TDM& dm, int idSocio, int ano, int mes)
                                  QDate::currentDate());
         db::exec(db, QStringLiteral("UPDATE FINANCEIRO SET deletado = 1 WHERE idSocio = ? AND agrupador = ?"),
                  {idSocio, recibo});
-        refreshMember(db, idSocio, meses);
+        members::refreshStanding(db, idSocio, meses);
         db::exec(db,
                  QStringLiteral("INSERT INTO HistoricoDelete (CodStr, tipo, recibo, data, motivo) VALUES (?, 0, ?, ?, ?)"),
                  {s.codStr, recibo, dates::toSql(QDateTime::currentDateTime()), motivo->left(100)});

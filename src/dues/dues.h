@@ -124,8 +124,6 @@ std::optional<OpenedReceipt> openReceipt(TDM& dm, int idSocio, int ano, int mes,
 // reason and, for a receipt of several months, for confirmation.
 Outcome deleteMonth(TDM& dm, int idSocio, int ano, int mes);
 
-// The per-member rule and its refresh, inside the caller's transaction.
-int standingOf(QSqlDatabase db, int idSocio, int meses);
-void refreshMember(QSqlDatabase db, int idSocio, int meses);
+// The per-member rule lives with the member record (members/standing.h).
 
 }  // namespace qv::dues

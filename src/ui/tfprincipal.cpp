@@ -18,6 +18,8 @@
 #include "cashbook/caixa.h"
 #include "dues/backgroundrefresh.h"
 #include "ui/logviewer.h"
+#include "ui/memberform.h"
+#include "ui/searchblock.h"
 #include "app/netwatch.h"
 #include "db/database.h"
 #include "db/dates.h"
@@ -105,7 +107,23 @@ QWidget* TfPrincipal::buildSocios()
     auto* row = new QHBoxLayout(tab);
 
     auto* left = new QVBoxLayout;
-    left->addWidget(area(QStringLiteral("Pesquisa de Sócios"), QStringLiteral("grpPesquisaSocios"), tab), 1);
+    QGroupBox* pesquisa = area(QStringLiteral("Pesquisa de Sócios"), QStringLiteral("grpPesquisaSocios"), tab);
+    buscaSocios_ = new SearchBlock(dm_, QStringLiteral("qryConsulta"),
+                                   SearchBlock::Click | SearchBlock::Enter | SearchBlock::NavigationKeys, pesquisa);
+    buscaSocios_->setObjectName(QStringLiteral("buscaSocios"));
+    auto* p = new QVBoxLayout(pesquisa);
+    p->setContentsMargins(6, 4, 6, 6);
+    p->addWidget(buscaSocios_);
+    left->addWidget(pesquisa, 1);
+
+    QGroupBox* cadastro = area(QStringLiteral("Cadastro de Sócios"), QStringLiteral("grpCadastroSocios"), tab);
+    socio_ = new MemberForm(dm_, dialogs_, cadastro);
+    auto* f = new QVBoxLayout(cadastro);
+    f->setContentsMargins(2, 2, 2, 2);
+    f->addWidget(socio_);
+
+    // The member's standing sits beside the search, over the counter.
+    left->addWidget(socio_->standingIndicator());
     auto* counter = new QFrame(tab);
     counter->setObjectName(QStringLiteral("pnlTotalCadastros"));
     counter->setFrameShape(QFrame::StyledPanel);
@@ -121,8 +139,23 @@ QWidget* TfPrincipal::buildSocios()
     c->addStretch();
     left->addWidget(counter);
 
-    row->addLayout(left, 1);
-    row->addWidget(area(QStringLiteral("Cadastro de Sócios"), QStringLiteral("grpCadastroSocios"), tab), 2);
+    connect(buscaSocios_, &SearchBlock::memberChosen, socio_, &MemberForm::editaSocio);
+    connect(socio_, &MemberForm::saved, this, [this](int id) {
+        try {
+            SearchBlock::reloadAll();
+            buscaSocios_->setCurrentId(id);
+        } catch (const qv::db::DbError& e) {
+            dialogs_.message(e.text());
+        }
+    });
+
+    // The search keeps the width that shows whole names; the form the rest.
+    auto* leftPane = new QWidget(tab);
+    leftPane->setLayout(left);
+    left->setContentsMargins(0, 0, 0, 0);
+    leftPane->setFixedWidth(330);
+    row->addWidget(leftPane);
+    row->addWidget(cadastro, 1);
     return tab;
 }
 
@@ -309,6 +342,17 @@ void TfPrincipal::firstShow()
     } catch (const qv::db::DbError& e) {
         dialogs_.message(e.text());
     }
+    try {
+        // A user kept out of the members' area never gets its list.
+        if (qv::allowed(s, qv::Area::Members)) {
+            dm_.run([&] {
+                socio_->prepare();
+                buscaSocios_->reload();
+            });
+        }
+    } catch (const qv::db::DbError& e) {
+        dialogs_.message(e.text());
+    }
     // The tab on show was never "selected": a restricted user still must
     // not work in it.
     const int current = pc_->currentIndex();
@@ -362,6 +406,13 @@ void TfPrincipal::tabSelected(int index)
     case Socios:
         if (s.p1)
             return closeTab(index);
+        if (socio_->idSocio() != 0)
+            socio_->editaSocio(socio_->idSocio());
+        try {
+            dm_.run([&] { buscaSocios_->reload(); });
+        } catch (const qv::db::DbError& e) {
+            dialogs_.message(e.text());
+        }
         break;
     case Mensalidades:
         if (s.p2)

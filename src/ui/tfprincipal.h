@@ -23,6 +23,8 @@ class TDM;
 }
 
 class LogViewer;
+class MemberForm;
+class SearchBlock;
 
 class TfPrincipal : public QMainWindow {
     Q_OBJECT
@@ -85,6 +87,8 @@ private:
     qv::NetWatch* netWatch_ = nullptr;
     std::unique_ptr<qv::dues::BackgroundRefresh> standingRefresh_;
     QLabel* totalCadastros_ = nullptr;
+    SearchBlock* buscaSocios_ = nullptr;
+    MemberForm* socio_ = nullptr;
     QWidget* pnlSaldo_ = nullptr;
     QLabel* saldoCaixa_ = nullptr;
 };

@@ -12,6 +12,7 @@
 #include "demo_generator.h"
 #include "dues/dues.h"
 #include "dues/standing.h"
+#include "members/standing.h"
 #include "dues/backgroundrefresh.h"
 #include "support/testdb.h"
 
@@ -382,7 +383,7 @@ TEST_F(DuesTest, StandingFollowsTheRuleAfterEveryChange)
             in.total = m(3000) * c.rows;
             ASSERT_TRUE(registerPayment(*dm, in).ok);
         } else {
-            refreshMember(test::adminDb(), id, 2);
+            members::refreshStanding(test::adminDb(), id, 2);
         }
         EXPECT_EQ(test::adminScalar(QStringLiteral("SELECT inadimplente FROM DADOS WHERE id = ?"), {id}).toInt(),
                   c.expected)
@@ -414,7 +415,7 @@ TEST(DuesStanding, UnionRefreshEqualsThePerMemberRule)
     db::Query q = db::exec(test::adminDb(), QStringLiteral("SELECT id, status, inadimplente FROM DADOS WHERE cod = ?"), {u});
     int checked = 0, good = 0;
     while (q.next()) {
-        const int expected = q.value(1).toString() == QStringLiteral("A") ? standingOf(db, q.value(0).toInt(), meses) : 0;
+        const int expected = q.value(1).toString() == QStringLiteral("A") ? members::standingOf(db, q.value(0).toInt(), meses) : 0;
         ASSERT_EQ(q.value(2).toInt(), expected) << "member " << q.value(0).toInt();
         good += expected;
         ++checked;
@@ -432,7 +433,7 @@ TEST(DuesStanding, UnionRefreshEqualsThePerMemberRule)
     EXPECT_TRUE(background.succeeded());
     db::Query a = db::exec(test::adminDb(), QStringLiteral("SELECT id, inadimplente FROM DADOS WHERE cod = ? AND status = 'A'"), {u});
     while (a.next())
-        ASSERT_EQ(a.value(1).toInt(), standingOf(db, a.value(0).toInt(), meses)) << "member " << a.value(0).toInt();
+        ASSERT_EQ(a.value(1).toInt(), members::standingOf(db, a.value(0).toInt(), meses)) << "member " << a.value(0).toInt();
     EXPECT_EQ(test::adminScalar(QStringLiteral("SELECT MIN(inadimplente) FROM DADOS WHERE cod = ? AND status <> 'A'"), {u})
                   .toInt(),
               1);

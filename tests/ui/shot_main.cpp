@@ -2,7 +2,8 @@
 // Builds the program's real windows against the configured installation
 // and saves a picture of one of them. SCREEN is "splash", "login",
 // "login-servidor" (the login with the server field unlocked) or the caption of a main tab
-// (default "Sócios"), optionally followed by "/" and a sub-tab caption.
+// (default "Sócios"), optionally followed by "/" and a sub-tab caption, or
+// "Sócios#TEXT": the member search of that tab finds TEXT and loads it.
 
 #include <QApplication>
 #include <QComboBox>
@@ -118,8 +119,10 @@ int main(int argc, char** argv)
         return 1;
     }
     principal.show();
-    const QString mainTab = screen.section(QLatin1Char('/'), 0, 0);
-    const QString subTab = screen.section(QLatin1Char('/'), 1);
+    const QString target = screen.section(QLatin1Char('#'), 0, 0);
+    const QString search = screen.section(QLatin1Char('#'), 1);
+    const QString mainTab = target.section(QLatin1Char('/'), 0, 0);
+    const QString subTab = target.section(QLatin1Char('/'), 1);
     auto* pc = principal.findChild<QTabWidget*>(QStringLiteral("pcPrincipal"));
     if (!selectTab(pc, mainTab)) {
         std::fprintf(stderr, "no tab %s\n", qPrintable(mainTab));
@@ -133,6 +136,15 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "no sub-tab %s\n", qPrintable(subTab));
             return 1;
         }
+    }
+    if (!search.isEmpty()) {
+        auto* text = pc->currentWidget()->findChild<QLineEdit*>(QStringLiteral("edtBusca"));
+        if (!text) {
+            std::fprintf(stderr, "no member search on %s\n", qPrintable(mainTab));
+            return 1;
+        }
+        text->setText(search);
+        QMetaObject::invokeMethod(text, "returnPressed");
     }
     int rc = save(&principal, out);
     // Leave as the program would, so the picture run is an ordinary session.

@@ -392,8 +392,18 @@ void UnionBuilder::writeUnionRows()
 
 void UnionBuilder::writeMembers()
 {
-    const qint64 firstId =
-        db::scalar(db_, QStringLiteral("SELECT COALESCE(MAX(id), 0) + 1 FROM DADOS")).toLongLong();
+    // Members get explicit ids so their children can be written in the same
+    // batches. The range is reserved through the table's auto-increment
+    // counter, which is global and not part of any transaction's snapshot:
+    // one row takes the next id, a second one placed past the range moves the
+    // counter beyond it, so neither other workstations' inserts nor another
+    // generator's range can land inside it.
+    const qint64 base = db::insert(db_, QStringLiteral("INSERT INTO DADOS (cod, nome, status) VALUES (?, '', 'X')"),
+                                   {plan_.code});
+    const qint64 fence = base + members_.size() + 10000;
+    db::exec(db_, QStringLiteral("INSERT INTO DADOS (id, cod, nome, status) VALUES (?, ?, '', 'X')"), {fence, plan_.code});
+    db::exec(db_, QStringLiteral("DELETE FROM DADOS WHERE id IN (?, ?)"), {base, fence});
+    const qint64 firstId = base + 5000;
     BatchInsert dados(db_, QStringLiteral("DADOS"),
                       {"id", "matricula", "nome", "localidade", "endereco", "cidade", "cep", "cpf", "ci", "sexo",
                        "nascimento", "associacao", "email", "fone", "renda", "pai", "mae", "dtaEstCivil", "civil",

@@ -1,0 +1,182 @@
+#include "ui/caixaviews.h"
+
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include "app/datamodule.h"
+#include "app/session.h"
+#include "cashbook/caixa.h"
+#include "db/database.h"
+#include "db/dates.h"
+
+TfVCaixa::TfVCaixa(qv::TDM& dm, QWidget* parent) : QDialog(parent), dm_(dm)
+{
+    setObjectName(QStringLiteral("TfVCaixa"));
+    setWindowTitle(QStringLiteral("Valor do Caixa.."));
+    auto* form = new QFormLayout;
+    valor_ = new QLineEdit(this);
+    valor_->setObjectName(QStringLiteral("edtNovoValor"));
+    form->addRow(QStringLiteral("Novo valor:"), valor_);
+    auto* buttons = new QDialogButtonBox(this);
+    auto* salvar = buttons->addButton(QStringLiteral("Salvar"), QDialogButtonBox::AcceptRole);
+    salvar->setObjectName(QStringLiteral("btnSalvarCaixa"));
+    auto* cancelar = buttons->addButton(QStringLiteral("Cancelar"), QDialogButtonBox::RejectRole);
+    cancelar->setObjectName(QStringLiteral("btnCancelarCaixa"));
+    connect(salvar, &QPushButton::clicked, this, [this] {
+        if (save())
+            accept();
+    });
+    connect(cancelar, &QPushButton::clicked, this, &QDialog::reject);
+    auto* box = new QVBoxLayout(this);
+    box->addLayout(form);
+    box->addWidget(buttons);
+}
+
+bool TfVCaixa::save()
+{
+    if (!qv::allowed(dm_.session, qv::Area::CashBook)) {
+        dm_.dialogs().message(qv::kNoTabPermission);
+        return false;
+    }
+    const auto value = qv::Money::parse(valor_->text());
+    if (!value) {
+        dm_.dialogs().message(QStringLiteral("Valor inválido!"));
+        return false;
+    }
+    try {
+        if (!dm_.run([&] { qv::caixa::setBalance(dm_.db(), dm_.session.codStr, day_, *value); }))
+            return false;
+    } catch (const qv::db::DbError& e) {
+        dm_.dialogs().message(e.text());
+        return false;
+    }
+    emit saved(*value);
+    return true;
+}
+
+CaixaHistoryModel::CaixaHistoryModel(qv::TDM& dm, QObject* parent) : QAbstractTableModel(parent), dm_(dm) {}
+
+void CaixaHistoryModel::reload()
+{
+    beginResetModel();
+    rows_.clear();
+    try {
+        dm_.run([&] {
+            rows_.clear();
+            qv::db::Query q = qv::db::exec(dm_.db(),
+                                           QStringLiteral("SELECT data, caixa FROM vCaixa WHERE codstr = ? ORDER BY data"),
+                                           {dm_.session.codStr});
+            while (q.next())
+                rows_.push_back({qv::dates::fromSql(q.value(0)), qv::Money::fromSql(q.value(1))});
+        });
+    } catch (const qv::db::DbError& e) {
+        dm_.dialogs().message(e.text());
+    }
+    endResetModel();
+}
+
+int CaixaHistoryModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : rows_.size();
+}
+
+int CaixaHistoryModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : 2;
+}
+
+QVariant CaixaHistoryModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid())
+        return {};
+    const auto& r = rows_[index.row()];
+    if (role == Qt::DisplayRole)
+        return index.column() == 0 ? qv::dates::toScreen(r.first) : r.second.toScreen();
+    if (role == Qt::EditRole && index.column() == 1)
+        return r.second.toPlain();
+    if (role == Qt::TextAlignmentRole && index.column() == 1)
+        return int(Qt::AlignRight | Qt::AlignVCenter);
+    return {};
+}
+
+QVariant CaixaHistoryModel::headerData(int section, Qt::Orientation o, int role) const
+{
+    if (o == Qt::Horizontal && role == Qt::DisplayRole)
+        return section == 0 ? QStringLiteral("Data") : QStringLiteral("Valor do Caixa");
+    return QAbstractTableModel::headerData(section, o, role);
+}
+
+Qt::ItemFlags CaixaHistoryModel::flags(const QModelIndex& index) const
+{
+    Qt::ItemFlags f = QAbstractTableModel::flags(index);
+    if (index.column() == 1 && qv::allowed(dm_.session, qv::Area::CashBook))
+        f |= Qt::ItemIsEditable;
+    return f;
+}
+
+bool CaixaHistoryModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (role != Qt::EditRole || index.column() != 1 || !qv::allowed(dm_.session, qv::Area::CashBook))
+        return false;
+    const auto money = qv::Money::parse(value.toString());
+    if (!money) {
+        dm_.dialogs().message(QStringLiteral("Valor inválido!"));
+        return false;
+    }
+    // Only this day changes; later days keep their balances.
+    const QDate day = rows_[index.row()].first;
+    try {
+        if (!dm_.run([&] { qv::caixa::setBalance(dm_.db(), dm_.session.codStr, day, *money); }))
+            return false;
+    } catch (const qv::db::DbError& e) {
+        dm_.dialogs().message(e.text());
+        return false;
+    }
+    rows_[index.row()].second = *money;
+    emit dataChanged(index, index);
+    return true;
+}
+
+CaixaHistory::CaixaHistory(qv::TDM& dm, QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("caixaHistory"));
+    auto* box = new QVBoxLayout(this);
+    auto* title = new QLabel(QStringLiteral("Histórico de valores do Caixa"), this);
+    QFont f = title->font();
+    f.setBold(true);
+    title->setFont(f);
+    box->addWidget(title);
+    model_ = new CaixaHistoryModel(dm, this);
+    view_ = new QTableView(this);
+    view_->setObjectName(QStringLiteral("gridVCaixa"));
+    view_->setModel(model_);
+    view_->verticalHeader()->hide();
+    view_->horizontalHeader()->setStretchLastSection(true);
+    view_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                           | QAbstractItemView::AnyKeyPressed);
+    view_->installEventFilter(this);
+    box->addWidget(view_, 1);
+    connect(view_, &QTableView::clicked, this, [this](const QModelIndex& i) { emit dayChosen(model_->dayAt(i.row())); });
+}
+
+bool CaixaHistory::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == view_ && event->type() == QEvent::KeyPress) {
+        auto* k = static_cast<QKeyEvent*>(event);
+        if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+            model_->reload();
+            view_->scrollToBottom();
+            emit balanceShown(model_->lastBalance());
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}

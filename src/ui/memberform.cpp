@@ -1,0 +1,674 @@
+#include "ui/memberform.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDoubleSpinBox>
+#include <QEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+#include <variant>
+
+#include "app/datamodule.h"
+#include "db/database.h"
+#include "ui/fieldrules.h"
+
+namespace m = qv::members;
+
+namespace {
+
+const QString kCpfMask = QStringLiteral("999.999.999-99");
+
+// Room for `chars` digits plus the frame: short fields stay short.
+int fieldWidth(const QWidget* w, int chars)
+{
+    return w->fontMetrics().horizontalAdvance(QString(chars, QLatin1Char('0'))) + 14;
+}
+
+// One row of a form: widgets at their own width, a Stretch{w} that takes
+// the room left (Stretch{} for empty room) and fixed gaps in pixels.
+struct Stretch {
+    QWidget* widget = nullptr;
+};
+using Part = std::variant<QWidget*, Stretch, int>;
+
+QHBoxLayout* line(std::initializer_list<Part> parts, int spacing = 6)
+{
+    auto* row = new QHBoxLayout;
+    row->setSpacing(spacing);
+    for (const Part& p : parts) {
+        if (auto* w = std::get_if<QWidget*>(&p))
+            row->addWidget(*w);
+        else if (auto* s = std::get_if<Stretch>(&p))
+            s->widget ? row->addWidget(s->widget, 1) : row->addStretch(1);
+        else
+            row->addSpacing(std::get<int>(p));
+    }
+    return row;
+}
+
+QLineEdit* textField(const char* name, int maxLength, QWidget* parent)
+{
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(QLatin1String(name));
+    e->setMaxLength(maxLength);
+    return e;
+}
+
+QLineEdit* upperField(const char* name, int maxLength, QWidget* parent)
+{
+    QLineEdit* e = textField(name, maxLength, parent);
+    qv::ui::upperCase(e);
+    return e;
+}
+
+QLineEdit* maskedField(const char* name, const QString& mask, QWidget* parent)
+{
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(QLatin1String(name));
+    e->setInputMask(mask);
+    // Wide enough for the mask and no wider: the masks never grow.
+    QString sample = mask;
+    sample.replace(QLatin1Char('9'), QLatin1Char('0'));
+    e->setFixedWidth(e->fontMetrics().horizontalAdvance(sample) + 18);
+    return e;
+}
+
+// The text as the mask shows it, blanks included ("   .   .   -  " when
+// nothing was typed): the form in which masked values are stored.
+QString maskedText(const QLineEdit* e)
+{
+    return e->displayText();
+}
+
+QLabel* caption(const QString& text, QWidget* parent)
+{
+    auto* l = new QLabel(text, parent);
+    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return l;
+}
+
+QDoubleSpinBox* moneyField(const char* name, double maximum, QWidget* parent)
+{
+    auto* s = new QDoubleSpinBox(parent);
+    s->setObjectName(QLatin1String(name));
+    s->setLocale(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    s->setDecimals(2);
+    s->setRange(0, maximum);
+    s->setButtonSymbols(QAbstractSpinBox::NoButtons);
+    s->setAlignment(Qt::AlignRight);
+    return s;
+}
+
+qv::Money moneyOf(const QDoubleSpinBox* s)
+{
+    return qv::Money::fromCents(qRound64(s->value() * 100.0));
+}
+
+void setMoney(QDoubleSpinBox* s, qv::Money v)
+{
+    s->setValue(double(v.cents()) / 100.0);
+}
+
+// Radio buttons in a titled group; ids are the codes.
+QGroupBox* choiceGroup(const QString& title, const char* name, const QStringList& options,
+                       const QStringList& names, QButtonGroup* group, int columns, QWidget* parent)
+{
+    auto* box = new QGroupBox(title, parent);
+    box->setObjectName(QLatin1String(name));
+    auto* grid = new QGridLayout(box);
+    grid->setContentsMargins(8, 2, 8, 4);
+    grid->setVerticalSpacing(2);
+    const int rows = (int(options.size()) + columns - 1) / columns;
+    for (int i = 0; i < options.size(); ++i) {
+        auto* b = new QRadioButton(options[i], box);
+        b->setObjectName(names.value(i));
+        group->addButton(b, i);
+        grid->addWidget(b, i % rows, i / rows);
+    }
+    return box;
+}
+
+// -1 leaves no button of the group chosen.
+void choose(QButtonGroup* group, int id)
+{
+    if (QAbstractButton* b = group->button(id)) {
+        b->setChecked(true);
+        return;
+    }
+    group->setExclusive(false);
+    for (QAbstractButton* b : group->buttons())
+        b->setChecked(false);
+    group->setExclusive(true);
+}
+
+}  // namespace
+
+MemberForm::MemberForm(qv::TDM& dm, qv::Dialogs& dialogs, QWidget* parent)
+    : QWidget(parent), dm_(dm), dialogs_(dialogs)
+{
+    setObjectName(QStringLiteral("frmCadastroSocios"));
+
+    situacao_ = new QLabel(this);
+    situacao_->setObjectName(QStringLiteral("pnlSituacao"));
+    situacao_->setAlignment(Qt::AlignCenter);
+    situacao_->setMinimumHeight(28);
+    QFont f = situacao_->font();
+    f.setBold(true);
+    f.setPointSizeF(f.pointSizeF() * 1.15);
+    situacao_->setFont(f);
+    clearStanding();
+
+    auto* box = new QVBoxLayout(this);
+    box->setContentsMargins(4, 4, 4, 4);
+    box->setSpacing(4);
+    box->addWidget(buildMain());
+
+    pages_ = new QTabWidget(this);
+    pages_->setObjectName(QStringLiteral("pcCadastro"));
+    pages_->addTab(buildAdditional(), QStringLiteral("Dados Adicionais"));
+    // Filled by the dependents' and holdings' screens.
+    auto* dependentes = new QWidget(pages_);
+    dependentes->setObjectName(QStringLiteral("tabDependentes"));
+    pages_->addTab(dependentes, QStringLiteral("Dependentes"));
+    auto* posses = new QWidget(pages_);
+    posses->setObjectName(QStringLiteral("tabPossesCulturas"));
+    pages_->addTab(posses, QStringLiteral("Posses e Culturas"));
+    box->addWidget(pages_, 1);
+
+    auto* buttons = new QHBoxLayout;
+    btnNovo_ = new QPushButton(QStringLiteral("Novo Cadastro"), this);
+    btnNovo_->setObjectName(QStringLiteral("btnNovoCadastro"));
+    btnSalvar_ = new QPushButton(QStringLiteral("Salvar Dados"), this);
+    btnSalvar_->setObjectName(QStringLiteral("btnSalvarDados"));
+    btnExcluir_ = new QPushButton(QStringLiteral("Excluir Cadastro"), this);
+    btnExcluir_->setObjectName(QStringLiteral("btnExcluirCadastro"));
+    for (QPushButton* b : {btnNovo_, btnSalvar_, btnExcluir_}) {
+        b->setMinimumHeight(28);
+        b->setMinimumWidth(130);
+    }
+    QFont bold = btnSalvar_->font();
+    bold.setBold(true);
+    btnSalvar_->setFont(bold);
+    buttons->addWidget(btnNovo_);
+    buttons->addStretch();
+    buttons->addWidget(btnExcluir_);
+    buttons->addWidget(btnSalvar_);
+    box->addLayout(buttons);
+
+    connect(btnNovo_, &QPushButton::clicked, this, &MemberForm::novoCadastro);
+    connect(btnSalvar_, &QPushButton::clicked, this, &MemberForm::salvar);
+    connect(btnExcluir_, &QPushButton::clicked, this, [this] {
+        if (idSocio_ != 0)
+            emit removalRequested(idSocio_, QStringLiteral("Excluir o Sócio ") + nome_->text());
+    });
+    cpf_->installEventFilter(this);
+    lblMatricula_->installEventFilter(this);
+}
+
+QWidget* MemberForm::buildMain()
+{
+    auto* w = new QWidget(this);
+    auto* grid = new QGridLayout(w);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setHorizontalSpacing(6);
+    grid->setVerticalSpacing(3);
+
+    lblMatricula_ = caption(QStringLiteral("Matrícula:"), w);
+    lblMatricula_->setObjectName(QStringLiteral("lblMatricula"));
+    lblMatricula_->setCursor(Qt::PointingHandCursor);
+    matricula_ = textField("edtMatricula", 10, w);
+    matricula_->setFixedWidth(fieldWidth(matricula_, 8));
+    cpf_ = maskedField("edtCPF", kCpfMask, w);
+    ci_ = upperField("edtOutroDoc", 11, w);
+    nome_ = upperField("edtNome", 45, w);
+    endereco_ = upperField("edtEndereco", 45, w);
+    localidade_ = upperField("edtLocalidade", 45, w);
+    cidade_ = new QComboBox(w);
+    cidade_->setObjectName(QStringLiteral("cbMunicipio"));
+    cidade_->setEditable(true);
+    cidade_->setInsertPolicy(QComboBox::NoInsert);
+    cidade_->lineEdit()->setMaxLength(30);
+    qv::ui::upperCase(cidade_->lineEdit());
+    cep_ = maskedField("edtCEP", QStringLiteral("99999-999"), w);
+    nascimento_ = qv::ui::datePicker(QStringLiteral("dtNascimento"), w);
+    associacao_ = qv::ui::datePicker(QStringLiteral("dtAssociacao"), w);
+    email_ = textField("edtEmail", 100, w);
+    qv::ui::lowerCase(email_);
+    ct_ = textField("edtCT", 20, w);
+    ct_->setFixedWidth(fieldWidth(ct_, 13));
+
+    int r = 0;
+    grid->addWidget(lblMatricula_, r, 0);
+    grid->addLayout(line({matricula_, 8, caption(QStringLiteral("CPF:"), w), cpf_, 8,
+                             caption(QStringLiteral("Outro Doc.:"), w), Stretch{ci_}}),
+                    r, 1, 1, 3);
+    ++r;
+    grid->addWidget(caption(QStringLiteral("Nome:"), w), r, 0);
+    grid->addWidget(nome_, r, 1, 1, 3);
+    ++r;
+    grid->addWidget(caption(QStringLiteral("Endereço:"), w), r, 0);
+    grid->addWidget(endereco_, r, 1, 1, 3);
+    ++r;
+    grid->addWidget(caption(QStringLiteral("Loc./Distr./Bairro:"), w), r, 0);
+    grid->addWidget(localidade_, r, 1);
+    grid->addWidget(caption(QStringLiteral("CEP:"), w), r, 2);
+    grid->addWidget(cep_, r, 3);
+    ++r;
+    grid->addWidget(caption(QStringLiteral("Município:"), w), r, 0);
+    grid->addWidget(cidade_, r, 1);
+    grid->addWidget(caption(QStringLiteral("Dta Nascimento:"), w), r, 2);
+    grid->addWidget(nascimento_, r, 3);
+    ++r;
+    grid->addWidget(caption(QStringLiteral("Email:"), w), r, 0);
+    grid->addWidget(email_, r, 1);
+    grid->addWidget(caption(QStringLiteral("Dta Associação:"), w), r, 2);
+    grid->addWidget(associacao_, r, 3);
+    ++r;
+
+    foto_ = new QLabel(QStringLiteral("Foto"), w);
+    foto_->setObjectName(QStringLiteral("imgFoto"));
+    foto_->setFrameShape(QFrame::StyledPanel);
+    foto_->setAlignment(Qt::AlignCenter);
+    foto_->setFixedSize(112, 148);
+    foto_->setStyleSheet(QStringLiteral("QLabel#imgFoto { background: #f4f6f4; color: #8a948c; }"));
+    grid->addWidget(foto_, 0, 4, r, 1, Qt::AlignTop | Qt::AlignRight);
+
+    sexo_ = new QButtonGroup(w);
+    tipoSocio_ = new QButtonGroup(w);
+    grid->addLayout(line({choiceGroup(QStringLiteral("Sexo"), "rgSexo", m::sexoNames(),
+                                         {QStringLiteral("rbMasculino"), QStringLiteral("rbFeminino")}, sexo_, 2, w),
+                             choiceGroup(QStringLiteral("Tipo de Sócio"), "rgTipoSocio", m::tipoSocioNames(),
+                                         {QStringLiteral("rbBalcao"), QStringLiteral("rbConvenio"),
+                                          QStringLiteral("rbAssalariado")},
+                                         tipoSocio_, 3, w),
+                             Stretch{}, caption(QStringLiteral("CT:"), w), ct_}),
+                    r, 0, 1, 5);
+    grid->setColumnStretch(1, 1);
+    return w;
+}
+
+QWidget* MemberForm::buildAdditional()
+{
+    auto* w = new QWidget(this);
+    w->setObjectName(QStringLiteral("tabDadosAdicionais"));
+    auto* box = new QVBoxLayout(w);
+    box->setContentsMargins(4, 6, 4, 4);
+    box->setSpacing(3);
+
+    apelido_ = upperField("edtApelido", 20, w);
+    fone_ = maskedField("edtFone", QStringLiteral("(99)99999-9999"), w);
+    previdencia_ = textField("edtPrevidencia", 16, w);
+    cei_ = textField("edtCEI", 15, w);
+    renda_ = moneyField("edtRenda", 999999.99, w);
+    renda_->setPrefix(QStringLiteral("R$ "));
+    renda_->setFixedWidth(fieldWidth(renda_, 10));
+    tp_ = textField("edtInscProdutor", 15, w);
+    titulo_ = textField("edtTitulo", 12, w);
+    titulo_->setFixedWidth(fieldWidth(titulo_, 12));
+    civil_ = new QComboBox(w);
+    civil_->setObjectName(QStringLiteral("cbEstCivil"));
+    civil_->addItems(m::civilNames());
+    civil_->setCurrentIndex(-1);
+    civil_->setMinimumContentsLength(8);
+    civil_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    dtaEstCivil_ = qv::ui::datePicker(QStringLiteral("dtEstCivil"), w);
+    dtaEstCivil_->setToolTip(QStringLiteral("Data de início do estado civil."));
+    perdesc_ = moneyField("edtDescMensalidade", 100.0, w);
+    perdesc_->setFixedWidth(fieldWidth(perdesc_, 6));
+    pai_ = upperField("edtPai", 45, w);
+    mae_ = upperField("edtMae", 45, w);
+    obs_ = textField("edtObs", 300, w);
+
+    box->addLayout(line({caption(QStringLiteral("Apelido:"), w), Stretch{apelido_}, 8,
+                            caption(QStringLiteral("Fone:"), w), fone_, 8, caption(QStringLiteral("Título Eleit.:"), w),
+                            titulo_}));
+    box->addLayout(line({caption(QStringLiteral("Inscr. Prev. Nº:"), w), Stretch{previdencia_}, 8,
+                            caption(QStringLiteral("CEI Nº:"), w), Stretch{cei_}, 8,
+                            caption(QStringLiteral("Insc. P. Rural:"), w), Stretch{tp_}}));
+    box->addLayout(line({caption(QStringLiteral("Renda:"), w), renda_, caption(QStringLiteral("Est. Civil:"), w),
+                            civil_, dtaEstCivil_, Stretch{}, caption(QStringLiteral("Desc. Mensalidade:"), w),
+                            perdesc_, new QLabel(QStringLiteral("%"), w)},
+                        4));
+    box->addLayout(line({caption(QStringLiteral("Nome Pai:"), w), Stretch{pai_}, 8,
+                            caption(QStringLiteral("Nome Mãe:"), w), Stretch{mae_}}));
+    box->addLayout(line({caption(QStringLiteral("Obs.:"), w), Stretch{obs_}}));
+
+    auto* activities = new QHBoxLayout;
+    activities->setSpacing(6);
+    atividade_ = new QButtonGroup(w);
+    QStringList radioNames;
+    for (int i = 0; i < m::kAtividades; ++i)
+        radioNames << QStringLiteral("rbAtividade%1").arg(i);
+    activities->addWidget(choiceGroup(QStringLiteral("Principais Atividades"), "rgAtividade", m::atividadeNames(),
+                                      radioNames, atividade_, 2, w));
+    atividades_ = new QListWidget(w);
+    atividades_->setObjectName(QStringLiteral("lstAtividades"));
+    atividades_->setToolTip(QStringLiteral("Atividades do sócio"));
+    for (const QString& name : m::atividadeNames()) {
+        auto* item = new QListWidgetItem(name, atividades_);
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+        item->setCheckState(Qt::Unchecked);
+    }
+    // All six visible at once: a checklist that scrolls hides ticks.
+    atividades_->setFixedHeight(atividades_->sizeHintForRow(0) * m::kAtividades + 2 * atividades_->frameWidth() + 2);
+    atividades_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    atividades_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    activities->addWidget(atividades_, 1, Qt::AlignBottom);
+    box->addLayout(activities);
+    box->addWidget(buildSpouse(w));
+    box->addStretch();
+
+    // Ticking an activity makes it the main one as well; unticking changes nothing.
+    connect(atividades_, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
+        if (item->checkState() == Qt::Checked)
+            choose(atividade_, atividades_->row(item));
+    });
+    return w;
+}
+
+QWidget* MemberForm::buildSpouse(QWidget* parent)
+{
+    auto* g = new QGroupBox(QStringLiteral("Dados do Cônjuge"), parent);
+    g->setObjectName(QStringLiteral("grpConjuge"));
+    conjNome_ = upperField("edtConjNome", 45, g);
+    conjCi_ = upperField("edtConjIdentidade", 11, g);
+    conjCi_->setFixedWidth(fieldWidth(conjCi_, 12));
+    conjCpf_ = maskedField("edtConjCPF", kCpfMask, g);
+    conjNascimento_ = qv::ui::datePicker(QStringLiteral("dtConjNascimento"), g);
+    conjProfissao_ = upperField("edtConjProfissao", 20, g);
+    conjDependente_ = new QCheckBox(QStringLiteral("Dependente"), g);
+    conjDependente_->setObjectName(QStringLiteral("chkConjDependente"));
+    auto* remover = new QPushButton(QStringLiteral("Remover Conjuge"), g);
+    remover->setObjectName(QStringLiteral("btnRemoverConjuge"));
+    connect(remover, &QPushButton::clicked, this, &MemberForm::removerConjuge);
+
+    auto* rows = new QVBoxLayout(g);
+    rows->setContentsMargins(6, 2, 6, 6);
+    rows->setSpacing(4);
+    rows->addLayout(line({caption(QStringLiteral("Nome:"), g), Stretch{conjNome_}, 8,
+                             caption(QStringLiteral("Identidade:"), g), conjCi_, 8, caption(QStringLiteral("CPF:"), g),
+                             conjCpf_}));
+    rows->addLayout(line({caption(QStringLiteral("Data Nascimento:"), g), conjNascimento_,
+                             caption(QStringLiteral("Profissão:"), g), Stretch{conjProfissao_}, conjDependente_,
+                             remover}));
+    return g;
+}
+
+void MemberForm::prepare()
+{
+    const QString keep = cidade_->currentText();
+    cidade_->clear();
+    qv::db::Query q = qv::db::exec(
+        dm_.db(), QStringLiteral("SELECT DISTINCT UPPER(Munnome) m FROM COMUM.dbasico WHERE Munnome <> '' ORDER BY m"));
+    while (q.next())
+        cidade_->addItem(q.value(0).toString());
+    cidade_->setCurrentIndex(-1);
+    cidade_->setEditText(keep);
+}
+
+bool MemberForm::run(const std::function<void()>& work)
+{
+    try {
+        return dm_.run(work);
+    } catch (const qv::db::DbError& e) {
+        dialogs_.message(e.text());
+        return false;
+    }
+}
+
+void MemberForm::clearStanding()
+{
+    situacao_->setText(QString());
+    situacao_->setStyleSheet(QStringLiteral("QLabel { background: rgb(228, 241, 228); border: 1px solid #c3c8c3; }"));
+}
+
+void MemberForm::showStanding(int inadimplente)
+{
+    const bool emDia = inadimplente == 1;
+    situacao_->setText(emDia ? QStringLiteral("Adimplente") : QStringLiteral("Inadimplente"));
+    situacao_->setStyleSheet(
+        emDia ? QStringLiteral("QLabel { background: rgb(207, 226, 207); border: 1px solid #9fb89f; }")
+              : QStringLiteral("QLabel { background: rgb(255, 191, 191); border: 1px solid #d49a9a; }"));
+}
+
+void MemberForm::clearSpouse()
+{
+    conjNome_->clear();
+    conjCi_->clear();
+    conjCpf_->clear();
+    qv::ui::setPickerDate(conjNascimento_, QDate());
+    conjProfissao_->clear();
+}
+
+void MemberForm::reset(bool newNumber)
+{
+    clearStanding();
+    idSocio_ = 0;
+    cpf_->clear();
+    nome_->clear();
+    matricula_->clear();
+    if (newNumber) {
+        m::Proposal p;
+        if (run([&] { p = m::proposeMatricula(dm_.db(), dm_.session); })) {
+            if (p.ok)
+                matricula_->setText(p.matricula);
+            else
+                dialogs_.message(p.message);
+        }
+    }
+    for (QLineEdit* e : {endereco_, ci_, localidade_, cep_, email_, ct_, apelido_, fone_, previdencia_, cei_, pai_,
+                         tp_, titulo_, mae_, obs_})
+        e->clear();
+    for (QDateEdit* d : {nascimento_, associacao_, dtaEstCivil_})
+        qv::ui::setPickerDate(d, QDate());
+    foto_->setPixmap(QPixmap());
+    foto_->setText(QStringLiteral("Foto"));
+    setMoney(renda_, {});
+    setMoney(perdesc_, {});
+    choose(sexo_, -1);
+    choose(tipoSocio_, 0);
+    civil_->setCurrentIndex(-1);
+    choose(atividade_, m::kAtividadeOutros);
+    for (int i = 0; i < atividades_->count(); ++i)
+        atividades_->item(i)->setCheckState(Qt::Unchecked);
+    // Unticking above changes nothing, but keep the main choice explicit.
+    choose(atividade_, m::kAtividadeOutros);
+    clearSpouse();
+    conjDependente_->setChecked(false);
+}
+
+void MemberForm::novoCadastro()
+{
+    reset(true);
+    cpf_->setFocus();
+    cpf_->setCursorPosition(0);
+}
+
+void MemberForm::editaSocio(int id)
+{
+    m::LoadResult r;
+    if (!run([&] { r = m::loadMember(dm_.db(), dm_.session, id); }))
+        return;
+    if (!r.ok) {
+        dialogs_.message(r.message);
+        return;
+    }
+    reset(false);
+    fill(r.member);
+}
+
+void MemberForm::fill(const m::LoadedMember& mem)
+{
+    const m::MemberData& d = mem.data;
+    idSocio_ = mem.id;
+    showStanding(mem.inadimplente);
+    cpf_->setText(d.cpf);
+    nome_->setText(d.nome);
+    matricula_->setText(d.matricula);
+    endereco_->setText(d.endereco);
+    ci_->setText(d.ci);
+    email_->setText(d.email);
+    ct_->setText(d.ct);
+    localidade_->setText(d.localidade);
+    qv::ui::setPickerDate(nascimento_, d.nascimento);
+    cidade_->setEditText(d.cidade);
+    cep_->setText(d.cep);
+    qv::ui::setPickerDate(associacao_, d.associacao);
+    choose(sexo_, d.sexo);
+    choose(tipoSocio_, d.tipoSocio);
+
+    // The additional data is loaded with the rest whatever sub-tab shows,
+    // so a save never writes blanks over data the screen did not read.
+    apelido_->setText(d.apelido);
+    fone_->setText(d.fone);
+    previdencia_->setText(d.previdencia);
+    cei_->setText(d.cei);
+    setMoney(renda_, d.renda);
+    pai_->setText(d.pai);
+    civil_->setCurrentIndex(d.civil);
+    qv::ui::setPickerDate(dtaEstCivil_, d.dtaEstCivil);
+    tp_->setText(d.tp);
+    mae_->setText(d.mae);
+    setMoney(perdesc_, d.perdesc);
+    obs_->setText(d.obs);
+    for (int i = 0; i < m::kAtividades; ++i)
+        atividades_->item(i)->setCheckState(d.atividades[std::size_t(i)] ? Qt::Checked : Qt::Unchecked);
+    choose(atividade_, d.atividade);
+    titulo_->setText(d.titulo);
+    conjNome_->setText(d.conjuge.nome);
+    conjCi_->setText(d.conjuge.ci);
+    qv::ui::setPickerDate(conjNascimento_, d.conjuge.nascimento);
+    conjCpf_->setText(d.conjuge.cpf);
+    conjProfissao_->setText(d.conjuge.atividade);
+    conjDependente_->setChecked(d.conjuge.dependente);
+    // Long values read from their beginning, not from where setText left the cursor.
+    for (QLineEdit* e : findChildren<QLineEdit*>())
+        e->setCursorPosition(0);
+}
+
+m::MemberData MemberForm::screenData() const
+{
+    m::MemberData d;
+    d.matricula = matricula_->text();
+    d.nome = nome_->text();
+    d.endereco = endereco_->text();
+    d.localidade = localidade_->text();
+    d.cidade = cidade_->currentText();
+    d.cep = maskedText(cep_);
+    d.cpf = maskedText(cpf_);
+    d.ci = ci_->text();
+    d.nascimento = qv::ui::pickerDate(nascimento_);
+    d.associacao = qv::ui::pickerDate(associacao_);
+    d.tipoSocio = tipoSocio_->checkedId() < 0 ? 0 : tipoSocio_->checkedId();
+    d.sexo = sexo_->checkedId();
+    d.apelido = apelido_->text();
+    d.fone = maskedText(fone_);
+    d.previdencia = previdencia_->text();
+    d.cei = cei_->text();
+    d.email = email_->text();
+    d.ct = ct_->text();
+    d.tp = tp_->text();
+    d.titulo = titulo_->text();
+    d.renda = moneyOf(renda_);
+    d.civil = civil_->currentIndex();
+    d.dtaEstCivil = qv::ui::pickerDate(dtaEstCivil_);
+    d.perdesc = moneyOf(perdesc_);
+    d.pai = pai_->text();
+    d.mae = mae_->text();
+    d.obs = obs_->text();
+    d.atividade = atividade_->checkedId() < 0 ? m::kAtividadeOutros : atividade_->checkedId();
+    for (int i = 0; i < m::kAtividades; ++i)
+        d.atividades[std::size_t(i)] = atividades_->item(i)->checkState() == Qt::Checked;
+    d.conjuge.nome = conjNome_->text();
+    d.conjuge.ci = conjCi_->text();
+    d.conjuge.cpf = maskedText(conjCpf_);
+    d.conjuge.nascimento = qv::ui::pickerDate(conjNascimento_);
+    d.conjuge.atividade = conjProfissao_->text();
+    d.conjuge.dependente = conjDependente_->isChecked();
+    return d;
+}
+
+bool MemberForm::salvar()
+{
+    if (busy_)
+        return false;
+    busy_ = true;
+    ok_ = false;
+    // Released on every way out, so a failed save never leaves the button dead.
+    struct Release {
+        bool& flag;
+        ~Release() { flag = false; }
+    } release{busy_};
+
+    const m::SaveInput in{idSocio_, screenData()};
+    m::SaveResult r;
+    if (!run([&] { r = m::saveMember(dm_.db(), dm_.session, dialogs_, in); }))
+        return false;
+    if (!r.ok) {
+        if (!r.message.isEmpty())
+            dialogs_.message(r.message);
+        return false;
+    }
+    idSocio_ = r.id;
+    matricula_->setText(r.matricula);
+    showStanding(r.inadimplente);
+    for (const QString& notice : r.notices)
+        dialogs_.message(notice);
+    emit saved(r.id);
+    editaSocio(r.id);
+    ok_ = true;
+    return true;
+}
+
+void MemberForm::cpfLeft()
+{
+    if (lookingUpCpf_)
+        return;
+    lookingUpCpf_ = true;
+    struct Release {
+        bool& flag;
+        ~Release() { flag = false; }
+    } release{lookingUpCpf_};
+
+    m::CpfLookup r;
+    if (!run([&] { r = m::lookupCpf(dm_.db(), dm_.session, dialogs_, maskedText(cpf_), idSocio_); }))
+        return;
+    switch (r.action) {
+    case m::CpfLookup::Refused: dialogs_.message(r.message); break;
+    case m::CpfLookup::LoadOther: editaSocio(r.id); break;
+    case m::CpfLookup::ClearCpf: cpf_->clear(); break;
+    case m::CpfLookup::Nothing: break;
+    }
+}
+
+void MemberForm::removerConjuge()
+{
+    if (idSocio_ == 0)
+        return;
+    m::SpouseRemoval r;
+    if (!run([&] { r = m::removeSpouse(dm_.db(), dm_.session, dialogs_, idSocio_); }))
+        return;
+    if (!r.message.isEmpty())
+        dialogs_.message(r.message);
+    if (r.removed)
+        clearSpouse();
+}
+
+bool MemberForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == cpf_ && event->type() == QEvent::FocusOut)
+        cpfLeft();
+    else if (watched == lblMatricula_ && event->type() == QEvent::MouseButtonRelease)
+        dialogs_.message(dm_.db().databaseName());
+    return QWidget::eventFilter(watched, event);
+}

@@ -1,0 +1,125 @@
+#pragma once
+// "Cadastro de Sócios": the member record on the members tab. Reads the
+// fields, calls the member operations and shows what they say.
+
+#include <QWidget>
+#include <functional>
+
+#include "members/member.h"
+
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QDoubleSpinBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QTabWidget;
+
+namespace qv {
+class Dialogs;
+class TDM;
+}
+
+class MemberForm : public QWidget {
+    Q_OBJECT
+public:
+    MemberForm(qv::TDM& dm, qv::Dialogs& dialogs, QWidget* parent = nullptr);
+
+    // After the login: the municipality list. Throws db::DbError.
+    void prepare();
+
+    // Loads the member into the screen (editaSocio).
+    void editaSocio(int id);
+    // Clears the screen; with `newNumber`, proposes a registration number.
+    void reset(bool newNumber);
+    // "Novo Cadastro": reset with a new number, then the cursor in "CPF:".
+    void novoCadastro();
+    // "Salvar Dados". True when the record was saved (the `ok` flag).
+    bool salvar();
+
+    int idSocio() const { return idSocio_; }
+    bool ok() const { return ok_; }
+    // The standing panel, placed beside the search by the tab.
+    QLabel* standingIndicator() const { return situacao_; }
+    // The sub-tabs' pages: "Dados Adicionais", "Dependentes", "Posses e Culturas".
+    QTabWidget* subTabs() const { return pages_; }
+
+signals:
+    // A save completed; the lists of members are to be refreshed.
+    void saved(int id);
+    // "Excluir Cadastro" with a member loaded: the removal dialog's title and id.
+    void removalRequested(int id, const QString& title);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QWidget* buildMain();
+    QWidget* buildAdditional();
+    QWidget* buildSpouse(QWidget* parent);
+    void fill(const qv::members::LoadedMember& m);
+    qv::members::MemberData screenData() const;
+    void showStanding(int inadimplente);
+    void clearStanding();
+    void cpfLeft();
+    void removerConjuge();
+    void clearSpouse();
+    // Runs a database call, showing the client's message when it fails.
+    bool run(const std::function<void()>& work);
+
+    qv::TDM& dm_;
+    qv::Dialogs& dialogs_;
+    int idSocio_ = 0;
+    bool ok_ = false;
+    bool busy_ = false;
+    bool lookingUpCpf_ = false;
+
+    QLabel* situacao_;
+    QLabel* lblMatricula_;
+    QLineEdit* matricula_;
+    QLineEdit* nome_;
+    QLineEdit* endereco_;
+    QLineEdit* localidade_;
+    QComboBox* cidade_;
+    QLineEdit* cep_;
+    QLineEdit* cpf_;
+    QLineEdit* ci_;
+    QDateEdit* nascimento_;
+    QDateEdit* associacao_;
+    QButtonGroup* tipoSocio_;
+    QButtonGroup* sexo_;
+    QLineEdit* email_;
+    QLineEdit* ct_;
+    QLabel* foto_;
+
+    QTabWidget* pages_;
+    QLineEdit* apelido_;
+    QLineEdit* fone_;
+    QLineEdit* previdencia_;
+    QLineEdit* cei_;
+    QDoubleSpinBox* renda_;
+    QLineEdit* tp_;
+    QLineEdit* titulo_;
+    QComboBox* civil_;
+    QDateEdit* dtaEstCivil_;
+    QDoubleSpinBox* perdesc_;
+    QLineEdit* pai_;
+    QLineEdit* mae_;
+    QLineEdit* obs_;
+    QButtonGroup* atividade_;
+    QListWidget* atividades_;
+
+    QLineEdit* conjNome_;
+    QLineEdit* conjCi_;
+    QLineEdit* conjCpf_;
+    QDateEdit* conjNascimento_;
+    QLineEdit* conjProfissao_;
+    QCheckBox* conjDependente_;
+
+    QPushButton* btnNovo_;
+    QPushButton* btnSalvar_;
+    QPushButton* btnExcluir_;
+};
