@@ -180,3 +180,17 @@ bool CaixaHistory::eventFilter(QObject* watched, QEvent* event)
     }
     return QWidget::eventFilter(watched, event);
 }
+
+DoubleClickWatcher::DoubleClickWatcher(QWidget* target) : QObject(target)
+{
+    target->installEventFilter(this);
+    for (QWidget* child : target->findChildren<QWidget*>())
+        child->installEventFilter(this);
+}
+
+bool DoubleClickWatcher::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonDblClick)
+        emit doubleClicked();
+    return QObject::eventFilter(watched, event);
+}

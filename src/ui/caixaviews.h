@@ -75,3 +75,17 @@ private:
     CaixaHistoryModel* model_;
     QTableView* view_;
 };
+
+// Reports double clicks on a widget that has no signal of its own for them
+// (the balance panel).
+class DoubleClickWatcher : public QObject {
+    Q_OBJECT
+public:
+    explicit DoubleClickWatcher(QWidget* target);
+
+signals:
+    void doubleClicked();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+};

@@ -18,6 +18,8 @@
 #include "cashbook/caixa.h"
 #include "dues/backgroundrefresh.h"
 #include "ui/logviewer.h"
+#include "ui/caixaviews.h"
+#include "printing/receiptnumbers.h"
 #include "ui/memberform.h"
 #include "ui/searchblock.h"
 #include "app/netwatch.h"
@@ -212,6 +214,25 @@ QWidget* TfPrincipal::buildFluxo()
                           {QStringLiteral("Recibos de Entrada"), QStringLiteral("tabRecibosEntrada")},
                           {QStringLiteral("Recibos Acumulados"), QStringLiteral("tabRecibosAcumulados")}},
                          recibos));
+    // The next receipt numbers, six digits, refreshed whenever the tab is entered.
+    auto* counters = new QHBoxLayout;
+    reciboSaida_ = new QLabel(recibos);
+    reciboSaida_->setObjectName(QStringLiteral("lblReciboSaida"));
+    reciboEntrada_ = new QLabel(recibos);
+    reciboEntrada_->setObjectName(QStringLiteral("lblReciboEntrada"));
+    counters->addWidget(reciboSaida_);
+    counters->addSpacing(30);
+    counters->addWidget(reciboEntrada_);
+    counters->addStretch();
+    r->insertLayout(0, counters);
+
+    // The till's daily history, editable in place, on the reports page.
+    QWidget* consultas = fluxo->findChild<QWidget*>(QStringLiteral("tabRelatoriosConsultas"));
+    auto* c = new QVBoxLayout(consultas);
+    caixaHistory_ = new CaixaHistory(dm_, consultas);
+    c->addWidget(caixaHistory_, 1);
+    connect(caixaHistory_, &CaixaHistory::dayChosen, this, [this](const QDate& d) { caixaDay_ = d; });
+    connect(caixaHistory_, &CaixaHistory::balanceShown, this, &TfPrincipal::setCaixaBalance);
     box->addWidget(fluxo, 1);
 
     pnlSaldo_ = new QFrame(tab);
@@ -231,6 +252,20 @@ QWidget* TfPrincipal::buildFluxo()
     saldoCaixa_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     foot->addWidget(saldoCaixa_);
     box->addWidget(pnlSaldo_);
+    // A double click corrects the balance by hand: today's row, or the row
+    // last chosen in the history.
+    auto* watcher = new DoubleClickWatcher(pnlSaldo_);
+    connect(watcher, &DoubleClickWatcher::doubleClicked, this, [this] {
+        if (!qv::allowed(dm_.session, qv::Area::CashBook))
+            return;
+        TfVCaixa dlg(dm_, this);
+        dlg.setDay(caixaDay_.isValid() ? caixaDay_ : QDate::currentDate());
+        connect(&dlg, &TfVCaixa::saved, this, [this](qv::Money v) {
+            setCaixaBalance(v);
+            caixaHistory_->model()->reload();
+        });
+        dlg.exec();
+    });
     return tab;
 }
 
@@ -295,6 +330,19 @@ QWidget* TfPrincipal::buildInformacoes()
 
     row->addWidget(area(QStringLiteral("Cartões"), QStringLiteral("grpCartoes"), tab), 1);
     return tab;
+}
+
+void TfPrincipal::refreshReceiptCounters()
+{
+    try {
+        dm_.run([&] {
+            const auto c = qv::printing::readReceiptCounters(dm_.db(), dm_.session.codStr);
+            reciboSaida_->setText(QStringLiteral("Recibo de Saída Nº: ") + c.saidaText());
+            reciboEntrada_->setText(QStringLiteral("Recibo de Entrada Nº: ") + c.entradaText());
+        });
+    } catch (const qv::db::DbError& e) {
+        dialogs_.message(e.text());
+    }
 }
 
 void TfPrincipal::refreshCaixaBalance()
@@ -426,6 +474,8 @@ void TfPrincipal::tabSelected(int index)
             pnlSaldo_->hide();
             return closeTab(index);
         }
+        refreshReceiptCounters();
+        caixaHistory_->model()->reload();
         break;
     case Convenios:
         // The flag is named after this area; a restriction that only hid

@@ -2,6 +2,7 @@
 // The main window: every area of the system on one row of tabs, the gates
 // of the restriction flags, and the session's entry and exit records.
 
+#include <QDate>
 #include <QMainWindow>
 #include <memory>
 
@@ -23,6 +24,7 @@ class TDM;
 }
 
 class LogViewer;
+class CaixaHistory;
 class MemberForm;
 class SearchBlock;
 
@@ -41,6 +43,8 @@ public:
     void setCaixaBalance(qv::Money balance);
     // Re-reads today's till row and shows it in the balance panel.
     void refreshCaixaBalance();
+    // The exit and entry receipt counters of the cash-book tab.
+    void refreshReceiptCounters();
     // The count beside "  Nº total de cadastros:", re-read from the server.
     void refreshMemberCount();
 
@@ -84,6 +88,10 @@ private:
     QTabWidget* pcRelatorios_ = nullptr;
     QWidget* tabLog_ = nullptr;
     LogViewer* logViewer_ = nullptr;
+    CaixaHistory* caixaHistory_ = nullptr;
+    QDate caixaDay_;
+    QLabel* reciboSaida_ = nullptr;
+    QLabel* reciboEntrada_ = nullptr;
     qv::NetWatch* netWatch_ = nullptr;
     std::unique_ptr<qv::dues::BackgroundRefresh> standingRefresh_;
     QLabel* totalCadastros_ = nullptr;

@@ -21,6 +21,7 @@
 #include "db/dates.h"
 #include "support/testdb.h"
 #include "ui/tflogin.h"
+#include "ui/caixaviews.h"
 #include "ui/tfprincipal.h"
 #include "ui/wheelblock.h"
 
@@ -335,3 +336,41 @@ TEST(WheelBlock, TheWheelMovesNothing)
 }
 
 }  // namespace
+
+TEST_F(LoginUi, TillPanelCountersAndHistoryOnTheCashBookTab)
+{
+    const QDate today = QDate::currentDate();
+    test::adminExec(QStringLiteral("DELETE FROM vCaixa WHERE codstr = ?"), {kUnion});
+    test::adminExec(QStringLiteral("INSERT INTO vCaixa (codstr, data, caixa) VALUES (?, ?, 80.00)"),
+                    {kUnion, dates::toSql(today.addDays(-2))});
+    test::adminExec(QStringLiteral("UPDATE Config SET reciboS = 42, reciboE = 7, mesmo = 0 WHERE codstr = ?"), {kUnion});
+    session(QStringLiteral("MESTRE"), QStringLiteral("segredo"));
+    select(TfPrincipal::Fluxo);
+    EXPECT_EQ(find<QLabel>(principal.get(), "lblSaldoCaixa")->text(), QStringLiteral("R$ 80,00"));
+    EXPECT_TRUE(find<QLabel>(principal.get(), "lblReciboSaida")->text().endsWith(QStringLiteral("000042")));
+    EXPECT_TRUE(find<QLabel>(principal.get(), "lblReciboEntrada")->text().endsWith(QStringLiteral("000007")));
+
+    // Carried forward at the first show: three rows, the history lists them.
+    auto* history = principal->findChild<CaixaHistory*>(QStringLiteral("caixaHistory"));
+    ASSERT_TRUE(history);
+    CaixaHistoryModel* model = history->model();
+    ASSERT_EQ(model->rowCount(), 3);
+    // Editing yesterday's row changes that day only.
+    ASSERT_TRUE(model->setData(model->index(1, 1), QStringLiteral("95,50"), Qt::EditRole));
+    auto balance = [&](int daysAgo) {
+        return test::adminScalar(QStringLiteral("SELECT caixa FROM vCaixa WHERE codstr = ? AND data = ?"),
+                                 {kUnion, dates::toSql(today.addDays(-daysAgo))})
+            .toString();
+    };
+    EXPECT_EQ(balance(1), QStringLiteral("95.50"));
+    EXPECT_EQ(balance(0), QStringLiteral("80.00"));
+
+    // "Valor do Caixa..": today's row unless another day was chosen.
+    TfVCaixa dlg(*dm, principal.get());
+    find<QLineEdit>(&dlg, "edtNovoValor")->setText(QStringLiteral("1.234,56"));
+    ASSERT_TRUE(dlg.save());
+    EXPECT_EQ(balance(0), QStringLiteral("1234.56"));
+    EXPECT_EQ(balance(1), QStringLiteral("95.50"));
+    select(TfPrincipal::Socios);
+    EXPECT_EQ(find<QLabel>(principal.get(), "lblSaldoCaixa")->text(), QStringLiteral("R$ 1.234,56"));
+}
