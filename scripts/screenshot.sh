@@ -4,7 +4,7 @@
 #   screenshot.sh OUT.png [SCREEN] [UNION USER PASSWORD]
 # SCREEN: "login", "login-servidor", or a main tab caption such as
 # "Sócios" or "Relatórios/Log do Sistema" (default "Sócios"); "Sócios#TEXT"
-# loads the first member the search finds for TEXT. The default
+# (or "Mensalidades#TEXT") loads the first member the search finds for TEXT. The default
 # login is the demo union's master user.
 # QUORVO_BUILD names the build folder (default: build).
 set -euo pipefail

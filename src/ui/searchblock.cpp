@@ -219,8 +219,10 @@ void SearchBlock::choose(Trigger t)
 {
     if (!(triggers_ & t))
         return;
-    if (const int id = currentId())
+    if (const int id = currentId()) {
+        lastTrigger_ = t;
         emit memberChosen(id);
+    }
 }
 
 bool SearchBlock::eventFilter(QObject* watched, QEvent* event)

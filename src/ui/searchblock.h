@@ -68,6 +68,9 @@ public:
     const qv::members::MemberList& list() const { return model_->list(); }
     std::shared_ptr<const qv::members::MemberList> sharedList() const { return list_; }
     qv::members::SearchKey key() const;
+    // What handed over the member of the last memberChosen: the dues tab
+    // starts a new entry on a click or a key, not on Enter.
+    Trigger lastTrigger() const { return lastTrigger_; }
 
 signals:
     // The member under the cursor, by one of the block's triggers.
@@ -86,6 +89,7 @@ private:
     qv::TDM& dm_;
     QString dataset_;
     int triggers_;
+    Trigger lastTrigger_ = Click;
     std::shared_ptr<const qv::members::MemberList> list_;
     MemberListModel* model_;
     QButtonGroup* keys_;

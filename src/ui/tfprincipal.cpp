@@ -17,6 +17,7 @@
 #include "app/sessionlog.h"
 #include "cashbook/caixa.h"
 #include "dues/backgroundrefresh.h"
+#include "ui/duestab.h"
 #include "ui/logviewer.h"
 #include "ui/caixaviews.h"
 #include "printing/receiptnumbers.h"
@@ -164,12 +165,16 @@ QWidget* TfPrincipal::buildSocios()
 QWidget* TfPrincipal::buildMensalidades()
 {
     QWidget* tab = page(QStringLiteral("tabMensalidades"));
-    auto* row = new QHBoxLayout(tab);
-    row->addWidget(area(QStringLiteral("Pesquisa de Sócios"), QStringLiteral("grpPesquisaMensalidades"), tab), 1);
-    auto* right = new QVBoxLayout;
-    right->addWidget(area(QStringLiteral("Mensalidades"), QStringLiteral("grpMensalidades"), tab), 1);
-    right->addWidget(area(QStringLiteral("Pagamento"), QStringLiteral("grpPagamento"), tab), 1);
-    row->addLayout(right, 2);
+    auto* box = new QVBoxLayout(tab);
+    mensalidades_ = new DuesTab(dm_, dialogs_, tab);
+    box->addWidget(mensalidades_);
+    connect(mensalidades_, &DuesTab::tillChanged, this, [this] {
+        try {
+            refreshCaixaBalance();
+        } catch (const qv::db::DbError& e) {
+            dialogs_.message(e.text());
+        }
+    });
     return tab;
 }
 
@@ -465,6 +470,7 @@ void TfPrincipal::tabSelected(int index)
     case Mensalidades:
         if (s.p2)
             return closeTab(index);
+        mensalidades_->enter();
         break;
     case Relatorios:
         pcRelatorios_->setTabVisible(pcRelatorios_->indexOf(tabLog_), s.master);

@@ -25,6 +25,7 @@ class TDM;
 
 class LogViewer;
 class CaixaHistory;
+class DuesTab;
 class MemberForm;
 class SearchBlock;
 
@@ -97,6 +98,7 @@ private:
     QLabel* totalCadastros_ = nullptr;
     SearchBlock* buscaSocios_ = nullptr;
     MemberForm* socio_ = nullptr;
+    DuesTab* mensalidades_ = nullptr;
     QWidget* pnlSaldo_ = nullptr;
     QLabel* saldoCaixa_ = nullptr;
 };

@@ -1,0 +1,236 @@
+// The dues tab driven by object name through the main window after a real
+// login: a cash payment of three months, its receipt opened for editing,
+// its deletion with the reason and the history that lists it.
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <memory>
+#include <ostream>
+#include <stdexcept>
+
+#include "app/datamodule.h"
+#include "dues/dues.h"
+#include "support/testdb.h"
+#include "ui/duestab.h"
+#include "ui/searchblock.h"
+#include "ui/tflogin.h"
+#include "ui/tfprincipal.h"
+
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QStringList& l, std::ostream* os) { *os << '{' << l.join(" | ").toStdString() << '}'; }
+
+using namespace qv;
+
+namespace {
+
+const QString kUnion = QStringLiteral("7211");
+
+template <class T>
+T* find(QObject* root, const char* name)
+{
+    T* w = root->findChild<T*>(QLatin1String(name));
+    if (!w)
+        throw std::runtime_error(std::string("no widget ") + name);
+    return w;
+}
+
+class DuesUi : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        test::makeUnion(kUnion);
+        test::addUser(kUnion, QStringLiteral("MESTRE"), QStringLiteral("segredo"), {.master = true});
+        test::adminExec(QStringLiteral("UPDATE Config SET social = '30.00', meses = 1, atualizaSaldoCaixa = 0, "
+                                       "PagManual = 0, impressora = 0 WHERE codstr = ?"),
+                        {kUnion});
+        joana_ = test::addMember(kUnion, QStringLiteral("JOANA DA SILVA"), QStringLiteral("529.982.247-25"));
+        test::adminExec(QStringLiteral("UPDATE DADOS SET perdesc = '20.00', tipoSocio = 0, inadimplente = 0 "
+                                       "WHERE id = ?"),
+                        {joana_});
+    }
+
+    void SetUp() override
+    {
+        dm = std::make_unique<TDM>(test::install(), dialogs);
+        dm->start();
+        principal = std::make_unique<TfPrincipal>(*dm, dialogs);
+        login = std::make_unique<TfLogin>(*dm, dialogs);
+        auto* list = find<QComboBox>(login.get(), "listSindicatos");
+        list->setCurrentIndex(list->findData(kUnion));
+        find<QLineEdit>(login.get(), "edtUsuario")->setText(QStringLiteral("MESTRE"));
+        find<QLineEdit>(login.get(), "edtSenha")->setText(QStringLiteral("segredo"));
+        find<QPushButton>(login.get(), "btnEntrar")->click();
+        ASSERT_EQ(login->result(), QDialog::Accepted) << dialogs.messages.join(" | ").toStdString();
+        principal->show();
+        QApplication::setActiveWindow(principal.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(principal.get()));
+        w<QTabWidget>("pcPrincipal")->setCurrentIndex(TfPrincipal::Mensalidades);
+        tab = w<DuesTab>("frmMensalidades");
+        ASSERT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(" | ").toStdString();
+    }
+
+    template <class T = QWidget>
+    T* w(const char* name) { return find<T>(principal.get(), name); }
+
+    void click(const char* name) { QTest::mouseClick(w<QAbstractButton>(name), Qt::LeftButton); }
+    void tickMonths(const QVector<int>& months)
+    {
+        for (int m : months)
+            click(QStringLiteral("chkMes%1").arg(m, 2, 10, QLatin1Char('0')).toLatin1().constData());
+    }
+    QString total() { return w<QLineEdit>("edtValorTotal")->text(); }
+    QString till() { return w<QLabel>("lblSaldoCaixa")->text(); }
+    // The ledger's year and twelve cells of one row, "" where unpaid.
+    QStringList ledgerRow(int row)
+    {
+        auto* grid = w<QTableWidget>("grdMensalidades");
+        QStringList cells;
+        for (int c = 0; c < 13; ++c)
+            cells << (grid->item(row, c) ? grid->item(row, c)->text() : QString());
+        return cells;
+    }
+    QStringList paidRow(int year, const QString& cell, const QVector<int>& months)
+    {
+        QStringList cells{QString::number(year)};
+        for (int m = 1; m <= 12; ++m)
+            cells << (months.contains(m) ? cell : QString());
+        return cells;
+    }
+    void payNotPrinted()
+    {
+        click("rbDinheiro");
+        click("rbNaoImprimir");
+        auto* caixa = w<QCheckBox>("chkAtualizaSaldoCaixa");
+        ASSERT_TRUE(caixa->isVisible());
+        if (!caixa->isChecked())
+            click("chkAtualizaSaldoCaixa");
+        click("btnCadastrarPagamento");
+    }
+
+    static inline int joana_ = 0;
+    ScriptedDialogs dialogs;
+    std::unique_ptr<TDM> dm;
+    std::unique_ptr<TfPrincipal> principal;
+    std::unique_ptr<TfLogin> login;
+    DuesTab* tab = nullptr;
+};
+
+TEST_F(DuesUi, PayEditDeleteAndPayAgain)
+{
+    const int year = QDate::currentDate().year();
+    const QString before = till();
+
+    // Nothing can be ticked before a member is chosen.
+    tickMonths({1});
+    EXPECT_FALSE(w<QCheckBox>("chkMes01")->isChecked());
+    EXPECT_EQ(dialogs.messages, QStringList{dues::kSelectMember});
+    dialogs.messages.clear();
+
+    auto* busca = find<QLineEdit>(tab->search(), "edtBusca");
+    busca->setText(QStringLiteral("JOANA"));
+    QTest::keyClick(busca, Qt::Key_Return);
+    EXPECT_EQ(tab->idSocio(), joana_);
+    EXPECT_EQ(w<QLabel>("lblNomeSocio")->text(), QStringLiteral("JOANA DA SILVA"));
+    EXPECT_EQ(dialogs.messages, QStringList{QStringLiteral(
+                                    "O associado JOANA DA SILVA possui 20% de desconto na mensalidade! O campo "
+                                    "mensalidade será automaticamente calculado com este desconto.")});
+    dialogs.messages.clear();
+    EXPECT_EQ(w<QLineEdit>("edtMensalidade")->text(), QStringLiteral("24,00"));
+    EXPECT_EQ(w<QLabel>("pnlSituacaoMensalidades")->text(), QStringLiteral("Inadimplente"));
+    EXPECT_EQ(ledgerRow(0), QStringList(13, QString()));
+
+    // The total follows the months and the monthly value; a new year
+    // clears the months ticked for the old one.
+    struct Step {
+        QVector<int> tick;
+        const char* monthly;  // typed into the monthly value, or nullptr
+        int yearOffset;
+        QString total;
+    };
+    const Step steps[] = {
+        {{1, 2, 3}, nullptr, 0, QStringLiteral("72,00")},
+        {{}, "25,00", 0, QStringLiteral("75,00")},
+        {{2}, nullptr, 0, QStringLiteral("50,00")},  // unticked
+        {{}, nullptr, 1, QStringLiteral("0,00")},
+        {{}, "24,00", 0, QStringLiteral("0,00")},
+        {{1, 2, 3}, nullptr, 0, QStringLiteral("72,00")},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.total.toStdString());
+        w<QSpinBox>("edtAnoPagamento")->setValue(year + s.yearOffset);
+        if (s.monthly) {
+            auto* monthly = w<QLineEdit>("edtMensalidade");
+            monthly->selectAll();
+            QTest::keyClicks(monthly, QString::fromUtf8(s.monthly));
+        }
+        tickMonths(s.tick);
+        EXPECT_EQ(total(), s.total);
+    }
+    EXPECT_FALSE(w<QCheckBox>("chkMes04")->isChecked());
+
+    payNotPrinted();
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(" | ").toStdString();
+    EXPECT_EQ(test::adminScalar(QStringLiteral("SELECT atualizaSaldoCaixa FROM Config WHERE codstr = ?"), {kUnion}).toInt(),
+              1);
+    EXPECT_EQ(ledgerRow(0), paidRow(year, QStringLiteral("R$ 24,00"), {1, 2, 3}));
+    EXPECT_EQ(w<QLabel>("pnlSituacaoMensalidades")->text(), QStringLiteral("Adimplente"));
+    EXPECT_EQ(till(), (Money::parse(before).value_or(Money()) + Money::fromCents(7200)).toScreen());
+    EXPECT_EQ(total(), QStringLiteral("0,00"));
+    EXPECT_FALSE(w<QCheckBox>("chkMes01")->isChecked());
+
+    // A double click opens the receipt; "Limpar" leaves it.
+    auto* grid = w<QTableWidget>("grdMensalidades");
+    const int recibo = test::adminScalar(QStringLiteral("SELECT MAX(agrupador) FROM FINANCEIRO WHERE idSocio = ?"),
+                                         {joana_})
+                           .toInt();
+    const QPoint february = grid->visualRect(grid->model()->index(0, 2)).center();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, february);
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, february);
+    EXPECT_TRUE(tab->editing());
+    EXPECT_EQ(w<QPushButton>("btnCadastrarPagamento")->text(), QStringLiteral("Alterar/Reimprimir"));
+    EXPECT_EQ(w<QLabel>("lblEditando")->text(), QStringLiteral("Editando Recibo: %1").arg(recibo, 6, 10, QLatin1Char('0')));
+    EXPECT_EQ(total(), QStringLiteral("72,00"));
+    click("btnLimpar");
+    EXPECT_FALSE(tab->editing());
+    EXPECT_EQ(w<QPushButton>("btnCadastrarPagamento")->text(), QStringLiteral("Cadastrar Pagamento"));
+
+    // The Delete key on a paid month takes the whole receipt away.
+    dialogs.inputs.push_back(QStringLiteral("lançado em dobro"));
+    dialogs.answers.push_back(true);
+    grid->setFocus();
+    grid->setCurrentCell(0, 2);
+    QTest::keyClick(grid, Qt::Key_Delete);
+    EXPECT_EQ(dialogs.questions.size(), 2) << dialogs.questions.join(" | ").toStdString();
+    EXPECT_EQ(ledgerRow(0), QStringList(13, QString()));
+    EXPECT_EQ(till(), Money::parse(before).value_or(Money()).toScreen());
+    EXPECT_EQ(w<QLabel>("pnlSituacaoMensalidades")->text(), QStringLiteral("Inadimplente"));
+
+    w<QTabWidget>("pcMensalidades")->setCurrentIndex(1);
+    auto* history = w<QTableWidget>("grdHistorico");
+    for (const char* choice : {"rbHistoricoSocio", "rbHistoricoGeral"}) {
+        SCOPED_TRACE(choice);
+        click(choice);
+        ASSERT_EQ(history->rowCount(), 1);
+        EXPECT_EQ(history->item(0, 0)->text(), QStringLiteral("JOANA DA SILVA"));
+        EXPECT_EQ(history->item(0, 1)->text().toInt(), recibo);
+        EXPECT_EQ(history->item(0, 3)->text(), QStringLiteral("lançado em dobro"));
+    }
+    w<QTabWidget>("pcMensalidades")->setCurrentIndex(0);
+
+    // The same months can be paid again.
+    tickMonths({1, 2, 3});
+    payNotPrinted();
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(" | ").toStdString();
+    EXPECT_EQ(ledgerRow(0), paidRow(year, QStringLiteral("R$ 24,00"), {1, 2, 3}));
+}
+
+}  // namespace
