@@ -10,6 +10,9 @@
 #                            password in $QUORVO_DB_PASSWORD
 #   db.sh sql DIR [ARGS...]  mariadb client as root on the server's socket
 #
+# QUORVO_DB_EXTRA_ARGS: extra server options for `start`, split on blanks
+# (e.g. "--innodb-buffer-pool-size=1G" for the benchmark server).
+#
 # Every server and client program gets --no-defaults first: a machine's
 # /etc/mysql must never leak into the private server or into a migration.
 set -euo pipefail
@@ -133,6 +136,8 @@ launch() {
     local port=$1
     local as_root=()
     [ "$(id -u)" -eq 0 ] && as_root=(--user=root)
+    local extra=()
+    read -r -a extra <<< "${QUORVO_DB_EXTRA_ARGS:-}"
     rm -f "$pidfile"
     : >> "$errlog"
     local start_line
@@ -151,6 +156,7 @@ launch() {
         --skip-log-bin \
         --skip-name-resolve \
         --sql-mode="$sql_mode" \
+        "${extra[@]}" \
         < /dev/null >> "$errlog" 2>&1 &
     local pid=$!
     local i

@@ -7,16 +7,33 @@ namespace qv::caixa {
 
 void fillUpTo(QSqlDatabase db, const QString& codStr, const QDate& upTo)
 {
-    db::Query last = db::exec(db, QStringLiteral("SELECT data, caixa FROM vCaixa WHERE codstr = ? "
-                                                 "ORDER BY data DESC LIMIT 1"),
-                              {codStr});
-    if (!last.next()) {
+    // A locking read: it sees (and holds) the last day as committed now, not
+    // as this transaction's snapshot had it, so a movement another
+    // workstation committed meanwhile is carried forward too. Read again
+    // until the last day stops moving: rows appended while this read waited
+    // for its lock are not in its first answer.
+    QDate lastDay;
+    QString balance;
+    bool found = false;
+    for (int round = 0; round < 5; ++round) {
+        db::Query last = db::exec(db, QStringLiteral("SELECT data, caixa FROM vCaixa WHERE codstr = ? "
+                                                     "ORDER BY data DESC LIMIT 1 FOR UPDATE"),
+                                  {codStr});
+        if (!last.next())
+            break;
+        const QDate day = dates::fromSql(last.value(0));
+        balance = Money::fromSql(last.value(1)).toSql();
+        const bool stable = found && day == lastDay;
+        found = true;
+        lastDay = day;
+        if (stable || !lastDay.isValid() || lastDay >= upTo)
+            break;
+    }
+    if (!found) {
         db::exec(db, QStringLiteral("INSERT IGNORE INTO vCaixa (codstr, data, caixa) VALUES (?, ?, 0.00)"),
                  {codStr, dates::toSql(upTo)});
         return;
     }
-    const QDate lastDay = dates::fromSql(last.value(0));
-    const QString balance = Money::fromSql(last.value(1)).toSql();
     if (!lastDay.isValid() || lastDay >= upTo)
         return;
     // One multi-row statement per chunk: a union away for years still

@@ -68,15 +68,15 @@ QVector<DatasetDef> build()
             "case civil when 0 then 'Casado(a)' when 1 then 'Solteiro(a)' when 2 then 'Viuvo(a)' "
             "when 3 then 'Separado(a)' when 4 then 'Divorciado(a)' when 5 then 'União Estável' "
             "when 6 then 'Outros' when 9 then 'Não Informado' end civil, dtaEstCivil "
-            "from DADOS where cod = :codstr and status='A' order by nome"),
+            "from DADOS force index (ix_dados_cod_status_nome) where cod = :codstr and status='A' order by nome"),
           {"codstr"}, "members"),
         d("qryConsulta2",
           L("select id, nome, cpf, matricula, perdesc, endereco, localidade from DADOS "
-            "where cod = :codstr and status='A' order by nome"),
+            "force index (ix_dados_cod_status_nome) where cod = :codstr and status='A' order by nome"),
           {"codstr"}, "dues"),
         d("qryConsulta",
           L("select id, nome, cpf, matricula, ci, inadimplente from DADOS "
-            "where cod = :codstr and status='A' order by nome"),
+            "force index (ix_dados_cod_status_nome) where cod = :codstr and status='A' order by nome"),
           {"codstr"}, "members"),
         d("qryPessoasConsulta",
           L("select id, nome, cpf doc, abrev apelido, status from Pessoas "
@@ -86,7 +86,7 @@ QVector<DatasetDef> build()
           L("select id, nome, status from Pessoas where codStr=:codStr and status=0 and sindicato=1 order by nome"),
           {"codStr"}, "people"),
         d("qrySociosConsulta",
-          L("select id, nome, cpf doc, apelido, status from DADOS "
+          L("select id, nome, cpf doc, apelido, status from DADOS force index (ix_dados_cod_status_nome) "
             "where nome like :nome and apelido like :apelido and cod = :codstr and status='A' order by nome"),
           {"nome", "apelido", "codstr"}, "members"),
         d("qryEmpresasConsulta",
@@ -219,6 +219,7 @@ QVector<DatasetDef> build()
           {"tipo2", "codStr", "tipo"}, "cashbook"),
         d("qryHistoricoDeleteMensa",
           L("select distinct H.*, D.nome from HistoricoDelete H left join FINANCEIRO F on H.recibo=F.agrupador "
+            "and F.str=H.CodStr "
             "left join DADOS D on F.idSocio=D.id "
             "where CodStr=:codStr and tipo=:tipo and F.idSocio like :socio and D.cod=:codstr"),
           {"codStr", "tipo", "socio"}, "dues"),

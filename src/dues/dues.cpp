@@ -295,7 +295,8 @@ Outcome registerPayment(TDM& dm, const PaymentInput& in)
                                       {s.codStr});
             if (bump.rowsAffected() != 1)
                 throw db::DbError(-1, QStringLiteral("Config"));
-            recibo = int(db::scalar(db, QStringLiteral("SELECT LAST_INSERT_ID()")).toLongLong() - 1);
+            // The UPDATE's reply already carries LAST_INSERT_ID(expr).
+            recibo = int(bump.lastInsertId() - 1);
         }
         if (cash)
             caixa::atualizaCaixa(db, s.codStr, caixa::Kind::Entrada, in.total, in.date);
@@ -389,7 +390,8 @@ Outcome deleteMonth(TDM& dm, int idSocio, int ano, int mes)
     int recibo = 0;
     int rows = 0;
     try {
-        recibo = db::scalar(dm.db(),
+        if (!dm.run([&] {
+            recibo = db::scalar(dm.db(),
                             QStringLiteral("SELECT agrupador FROM FINANCEIRO WHERE deletado = 0 AND idSocio = ? "
                                            "AND ano = ? AND mes = ? LIMIT 1"),
                             {idSocio, ano, mes})
@@ -400,6 +402,8 @@ Outcome deleteMonth(TDM& dm, int idSocio, int ano, int mes)
                                              "AND agrupador = ?"),
                               {idSocio, recibo})
                        .toInt();
+        }))
+            return cancelled();
     } catch (const db::DbError& e) {
         return refusal(e.text());
     }

@@ -17,20 +17,22 @@ void refresh(QSqlDatabase db, const QString& codStr, int meses, bool activeOnly)
     // Types 1 ("Convênio") and 2 ("Assalariado") pay through others and are
     // always in good standing; a member without any live month is in
     // arrears; otherwise live months plus the grace must reach the months due.
+    // The union's own index keeps the scan (and the row locks an UPDATE
+    // takes) to this union's members: other unions' saves never wait on it.
+    // Each member's live months are counted from the dues index alone.
     const QString sql = QStringLiteral(
-        "UPDATE DADOS D "
-        "LEFT JOIN (SELECT F.idSocio, COUNT(*) tot FROM FINANCEIRO F JOIN DADOS Y ON Y.id = F.idSocio "
-        "WHERE Y.cod = ? AND F.deletado = 0 GROUP BY F.idSocio) t ON t.idSocio = D.id "
+        "UPDATE DADOS D FORCE INDEX (ix_dados_cod_status_nome) "
         "SET D.inadimplente = CASE "
         "WHEN D.status <> 'A' THEN 0 "
         "WHEN D.tipoSocio IN (1, 2) THEN 1 "
-        "WHEN COALESCE(t.tot, 0) = 0 THEN 0 "
-        "WHEN t.tot + ? >= GREATEST(CASE WHEN %1 IS NULL OR %1 < '1900-01-01' THEN 0 "
+        "ELSE (SELECT CASE WHEN COUNT(*) = 0 THEN 0 "
+        "WHEN COUNT(*) + ? >= GREATEST(CASE WHEN %1 IS NULL OR %1 < '1900-01-01' THEN 0 "
         "ELSE (YEAR(CURDATE()) - YEAR(%1)) * 12 + MONTH(CURDATE()) - MONTH(%1) + 1 END, 0) THEN 1 ELSE 0 END "
+        "FROM FINANCEIRO F WHERE F.idSocio = D.id AND F.deletado = 0) END "
         "WHERE D.cod = ?%2")
                             .arg(QLatin1String(kSince),
                                  activeOnly ? QStringLiteral(" AND D.status = 'A'") : QString());
-    db::exec(db, sql, {codStr, meses, codStr});
+    db::exec(db, sql, {meses, codStr});
 }
 
 }  // namespace

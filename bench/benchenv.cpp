@@ -1,0 +1,179 @@
+#include "benchenv.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QRandomGenerator>
+#include <QSettings>
+#include <stdexcept>
+
+#include "db/dates.h"
+
+namespace qv::bench {
+
+Env& env()
+{
+    static Env e;
+    return e;
+}
+
+QSqlDatabase adminDb(const QString& name, const QString& database)
+{
+    if (QSqlDatabase::contains(name) && db::connection(name).isOpen())
+        return db::connection(name);
+    db::ConnParams p = env().admin;
+    if (!database.isEmpty())
+        p.database = database;
+    return db::connect(name, p);
+}
+
+namespace {
+
+QString randomSecret(int length)
+{
+    static const QString alphabet = QStringLiteral("ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz23456789");
+    QString s;
+    for (int i = 0; i < length; ++i)
+        s += alphabet[int(QRandomGenerator::system()->bounded(alphabet.size()))];
+    return s;
+}
+
+QVariant one(QSqlDatabase db, const QString& sql, const QVariantList& values = {})
+{
+    return db::scalar(db, sql, values);
+}
+
+// A user of the union for the login figure, with a password made now.
+void prepareUser(QSqlDatabase a, Env& e)
+{
+    e.userName = QStringLiteral("BENCH");
+    e.userPassword = randomSecret(16);
+    const QVariant id = one(a, QStringLiteral("SELECT id FROM Usa WHERE codStr = ? AND nome = ? ORDER BY id LIMIT 1"),
+                            {e.code, e.userName});
+    if (id.isValid()) {
+        e.userId = id.toInt();
+        db::exec(a,
+                 QStringLiteral("UPDATE Usa SET senha = AES_ENCRYPT(?, ?), master = 1, p1 = 0, p2 = 0, p3 = 0, "
+                                "p4 = 0, p5 = 0 WHERE id = ?"),
+                 {e.userPassword, e.install.passwordKey, e.userId});
+    } else {
+        e.userId = int(db::insert(a,
+                                  QStringLiteral("INSERT INTO Usa (codStr, master, nome, senha) "
+                                                 "VALUES (?, 1, ?, AES_ENCRYPT(?, ?))"),
+                                  {e.code, e.userName, e.userPassword, e.install.passwordKey}));
+    }
+}
+
+// A member who joined ten years ago and paid every month since, one
+// receipt a month, numbered from the union's own counter.
+void prepareLedgerMember(QSqlDatabase a, Env& e)
+{
+    const QString matricula = QStringLiteral("BENCH10");
+    QVariant id = one(a, QStringLiteral("SELECT id FROM DADOS WHERE cod = ? AND matricula = ? LIMIT 1"),
+                      {e.code, matricula});
+    if (!id.isValid()) {
+        db::inTransaction(a, [&] {
+            const QDate today = QDate::currentDate();
+            const QDate joined(today.year() - 10, today.month(), 1);
+            const qint64 member = db::insert(
+                a,
+                QStringLiteral("INSERT INTO DADOS (matricula, nome, cod, status, tipoSocio, associacao, cadastro, "
+                               "nascimento, sexo, inadimplente) VALUES (?, ?, ?, 'A', 0, ?, ?, '1960-05-05', 0, 1)"),
+                {matricula, QStringLiteral("ZZ BENCH SOCIO DEZ ANOS"), e.code, dates::toSql(joined),
+                 dates::toSql(QDateTime(joined, QTime(9, 0)))});
+            const int months = 120;
+            db::exec(a, QStringLiteral("UPDATE Config SET recibo = LAST_INSERT_ID(recibo + ?) WHERE codstr = ?"),
+                     {months, e.code});
+            const int first = int(one(a, QStringLiteral("SELECT LAST_INSERT_ID()")).toLongLong()) - months;
+            QString sql = QStringLiteral("INSERT INTO FINANCEIRO (idSocio, ano, mes, valor, data, agrupador, tipoPag, "
+                                         "Total, str, deletado) VALUES ");
+            QVariantList values;
+            for (int i = 0; i < months; ++i) {
+                const QDate m = joined.addMonths(i);
+                sql += i ? QStringLiteral(", (?, ?, ?, '30.00', ?, ?, 0, '30.00', ?, 0)")
+                         : QStringLiteral("(?, ?, ?, '30.00', ?, ?, 0, '30.00', ?, 0)");
+                values << member << m.year() << m.month() << dates::toSql(m.addDays(4)) << first + i << e.code;
+            }
+            db::exec(a, sql, values);
+        });
+        id = one(a, QStringLiteral("SELECT id FROM DADOS WHERE cod = ? AND matricula = ? LIMIT 1"), {e.code, matricula});
+    }
+    e.ledgerMember = id.toInt();
+    e.ledgerRowId = one(a,
+                        QStringLiteral("SELECT id FROM FINANCEIRO WHERE idSocio = ? AND deletado = 0 "
+                                       "ORDER BY ano, mes LIMIT 1 OFFSET 60"),
+                        {e.ledgerMember})
+                        .toLongLong();
+}
+
+// The audit figure's reference: the same table with a thousand rows, in a
+// schema of its own so that the statement is the same.
+void prepareSmallLog(QSqlDatabase a, Env& e)
+{
+    const QString s = QString::fromLatin1(kSmallLogSchema);
+    db::exec(a, QStringLiteral("CREATE DATABASE IF NOT EXISTS %1 CHARACTER SET utf8mb4 COLLATE utf8mb4_general_ci").arg(s));
+    db::exec(a, QStringLiteral("DROP TABLE IF EXISTS %1.Log").arg(s));
+    db::exec(a, QStringLiteral("CREATE TABLE %1.Log LIKE SOCIOS2.Log").arg(s));
+    db::exec(a, QStringLiteral("INSERT INTO %1.Log SELECT * FROM SOCIOS2.Log ORDER BY id LIMIT 1000").arg(s));
+    e.smallLogRows = one(a, QStringLiteral("SELECT COUNT(*) FROM %1.Log").arg(s)).toLongLong();
+    e.logRows = one(a, QStringLiteral("SELECT COUNT(*) FROM Log")).toLongLong();
+}
+
+}  // namespace
+
+void prepare(const QString& code)
+{
+    Env& e = env();
+    QSqlDatabase a = adminDb(QStringLiteral("bench-admin"));
+    e.code = code;
+    if (e.code.isEmpty()) {
+        e.code = one(a, QStringLiteral("SELECT cod FROM DADOS WHERE status = 'A' GROUP BY cod "
+                                       "ORDER BY COUNT(*) DESC, cod LIMIT 1"))
+                     .toString();
+        if (e.code.isEmpty())
+            throw std::runtime_error("the database holds no members: generate the federation first");
+    }
+    if (!one(a, QStringLiteral("SELECT 1 FROM Config WHERE codstr = ?"), {e.code}).isValid())
+        throw std::runtime_error("the union has no settings row");
+    e.meses = one(a, QStringLiteral("SELECT meses FROM Config WHERE codstr = ?"), {e.code}).toInt();
+    prepareUser(a, e);
+    prepareLedgerMember(a, e);
+    e.activeMembers =
+        one(a, QStringLiteral("SELECT COUNT(*) FROM DADOS WHERE cod = ? AND status = 'A'"), {e.code}).toInt();
+
+    e.payMembers.clear();
+    db::Query q = db::exec(a,
+                           QStringLiteral("SELECT id FROM DADOS WHERE cod = ? AND status = 'A' AND tipoSocio = 0 "
+                                          "ORDER BY id LIMIT 2000"),
+                           {e.code});
+    while (q.next())
+        e.payMembers << q.value(0).toInt();
+    if (e.payMembers.isEmpty())
+        throw std::runtime_error("the union has no active member to pay for");
+    // Payments go to years nobody has paid yet, so every iteration is a
+    // first payment of its months, also when the run is repeated.
+    e.payYearBase = std::max(2100, one(a, QStringLiteral("SELECT MAX(ano) FROM FINANCEIRO WHERE str = ?"), {e.code}).toInt() + 1);
+    prepareSmallLog(a, e);
+}
+
+QString describeData()
+{
+    QSqlDatabase a = adminDb(QStringLiteral("bench-admin"));
+    const Env& e = env();
+    auto n = [&](const QString& sql, const QVariantList& v = {}) { return one(a, sql, v).toLongLong(); };
+    return QStringLiteral("federation: %1 unions, %2 members (%3 spouses, %4 dependents), %5 dues rows, %6 audit rows, "
+                          "%7 till days\nunion %8: %9 active members, %10 dues rows, %11 audit rows, %12 till days")
+        .arg(n(QStringLiteral("SELECT COUNT(DISTINCT cod) FROM DADOS")))
+        .arg(n(QStringLiteral("SELECT COUNT(*) FROM DADOS")))
+        .arg(n(QStringLiteral("SELECT COUNT(*) FROM CONJUGE")))
+        .arg(n(QStringLiteral("SELECT COUNT(*) FROM DEPENDENTES")))
+        .arg(n(QStringLiteral("SELECT COUNT(*) FROM FINANCEIRO")))
+        .arg(e.logRows)
+        .arg(n(QStringLiteral("SELECT COUNT(*) FROM vCaixa")))
+        .arg(e.code)
+        .arg(e.activeMembers)
+        .arg(n(QStringLiteral("SELECT COUNT(*) FROM FINANCEIRO WHERE str = ?"), {e.code}))
+        .arg(n(QStringLiteral("SELECT COUNT(*) FROM Log WHERE codstr = ?"), {e.code}))
+        .arg(n(QStringLiteral("SELECT COUNT(*) FROM vCaixa WHERE codstr = ?"), {e.code}));
+}
+
+}  // namespace qv::bench
