@@ -165,13 +165,16 @@ void listsLogic(State& state)
     Workstation w(QStringLiteral("bench-lists"));
     for (auto _ : state) {
         int found = 0;
-        for (const QString& name : kLists) {
-            const members::MemberList l = members::MemberList::load(w.dm->db(), name, e.code);
+        // The three tabs' search blocks share one read of the union's
+        // members (all columns of the three lists); each tab then locates.
+        const members::MemberList l =
+            members::MemberList::load(w.dm->db(), QStringLiteral("qryConsultaSocios"), e.code);
+        for (int tab = 0; tab < kLists.size(); ++tab) {
             found += l.locate(members::SearchKey::Nome, QStringLiteral("MARIA")) >= 0;
             found += l.locate(members::SearchKey::Cpf, QStringLiteral("12")) >= 0;
             found += l.locate(members::SearchKey::Matricula, QStringLiteral("15")) >= 0;
-            benchmark::DoNotOptimize(l.size());
         }
+        benchmark::DoNotOptimize(l.size());
         benchmark::DoNotOptimize(found);
     }
 }

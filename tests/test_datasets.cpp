@@ -306,6 +306,7 @@ const std::vector<Case>& cases()
         {"qryAnexosF", nullptr, {}, {{"id", "ANEXOS"}}},
         {"qryFinanceiro", nullptr, {}, {{"id", "FINANCEIRO"}}},
         {"qryConsulta3", nullptr, {}, {{"id", "DADOS"}}},
+        {"qryConsultaSocios", nullptr, {}, {{"id", "DADOS"}}},
         {"qryConsulta2", nullptr, {}, {{"id", "DADOS"}}},
         {"qryConsulta", nullptr, {}, {{"id", "DADOS"}}},
         {"qryPessoasConsulta", nullptr, {}, {{"id", "Pessoas"}}},

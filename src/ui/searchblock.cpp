@@ -148,11 +148,21 @@ SearchBlock::~SearchBlock()
     liveBlocks().removeAll(this);
 }
 
+namespace {
+// One read of the union's members serves every search block.
+const QString kSharedList = QStringLiteral("qryConsultaSocios");
+}  // namespace
+
 void SearchBlock::reload(int positionOnId)
 {
+    adopt(std::make_shared<const MemberList>(MemberList::load(dm_.db(), kSharedList, dm_.session.codStr)),
+          positionOnId);
+}
+
+void SearchBlock::adopt(std::shared_ptr<const MemberList> list, int positionOnId)
+{
     const int keep = currentId();
-    list_ = std::make_shared<const MemberList>(
-        MemberList::load(dm_.db(), dataset_, dm_.session.codStr));
+    list_ = std::move(list);
     model_->setList(list_);
     const int target = list_->rowOfId(positionOnId) >= 0 ? positionOnId : keep;
     if (!setCurrentId(target) && !list_->isEmpty())
@@ -162,8 +172,13 @@ void SearchBlock::reload(int positionOnId)
 
 void SearchBlock::reloadAll()
 {
-    for (SearchBlock* b : liveBlocks())
-        b->reload();
+    const QList<SearchBlock*> blocks = liveBlocks();
+    if (blocks.isEmpty())
+        return;
+    qv::TDM& dm = blocks.front()->dm_;
+    auto list = std::make_shared<const MemberList>(MemberList::load(dm.db(), kSharedList, dm.session.codStr));
+    for (SearchBlock* b : blocks)
+        b->adopt(list, 0);
 }
 
 SearchKey SearchBlock::key() const

@@ -87,6 +87,7 @@ private:
     void choose(Trigger t);
 
     qv::TDM& dm_;
+    void adopt(std::shared_ptr<const qv::members::MemberList> list, int positionOnId);
     QString dataset_;
     int triggers_;
     Trigger lastTrigger_ = Click;
