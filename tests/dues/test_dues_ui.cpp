@@ -20,13 +20,12 @@
 #include "app/datamodule.h"
 #include "dues/dues.h"
 #include "support/testdb.h"
+#include "support/uisession.h"
 #include "ui/duestab.h"
 #include "ui/searchblock.h"
 #include "ui/tflogin.h"
 #include "ui/tfprincipal.h"
 
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-inline void PrintTo(const QStringList& l, std::ostream* os) { *os << '{' << l.join(" | ").toStdString() << '}'; }
 
 using namespace qv;
 
@@ -34,14 +33,7 @@ namespace {
 
 const QString kUnion = QStringLiteral("7211");
 
-template <class T>
-T* find(QObject* root, const char* name)
-{
-    T* w = root->findChild<T*>(QLatin1String(name));
-    if (!w)
-        throw std::runtime_error(std::string("no widget ") + name);
-    return w;
-}
+using test::find;
 
 class DuesUi : public ::testing::Test {
 protected:
@@ -60,19 +52,7 @@ protected:
 
     void SetUp() override
     {
-        dm = std::make_unique<TDM>(test::install(), dialogs);
-        dm->start();
-        principal = std::make_unique<TfPrincipal>(*dm, dialogs);
-        login = std::make_unique<TfLogin>(*dm, dialogs);
-        auto* list = find<QComboBox>(login.get(), "listSindicatos");
-        list->setCurrentIndex(list->findData(kUnion));
-        find<QLineEdit>(login.get(), "edtUsuario")->setText(QStringLiteral("MESTRE"));
-        find<QLineEdit>(login.get(), "edtSenha")->setText(QStringLiteral("segredo"));
-        find<QPushButton>(login.get(), "btnEntrar")->click();
-        ASSERT_EQ(login->result(), QDialog::Accepted) << dialogs.messages.join(" | ").toStdString();
-        principal->show();
-        QApplication::setActiveWindow(principal.get());
-        ASSERT_TRUE(QTest::qWaitForWindowActive(principal.get()));
+        ASSERT_TRUE(ui.openMainWindow(kUnion, QStringLiteral("MESTRE"), QStringLiteral("segredo"))) << ui.said().toStdString();
         w<QTabWidget>("pcPrincipal")->setCurrentIndex(TfPrincipal::Mensalidades);
         tab = w<DuesTab>("frmMensalidades");
         ASSERT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(" | ").toStdString();
@@ -117,10 +97,11 @@ protected:
     }
 
     static inline int joana_ = 0;
-    ScriptedDialogs dialogs;
-    std::unique_ptr<TDM> dm;
-    std::unique_ptr<TfPrincipal> principal;
-    std::unique_ptr<TfLogin> login;
+    test::UiSession ui;
+    ScriptedDialogs& dialogs = ui.dialogs;
+    std::unique_ptr<TDM>& dm = ui.dm;
+    std::unique_ptr<TfPrincipal>& principal = ui.principal;
+    std::unique_ptr<TfLogin>& login = ui.login;
     DuesTab* tab = nullptr;
 };
 

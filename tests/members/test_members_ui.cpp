@@ -21,12 +21,11 @@
 #include "app/datamodule.h"
 #include "members/member.h"
 #include "support/testdb.h"
+#include "support/uisession.h"
 #include "ui/searchblock.h"
 #include "ui/tflogin.h"
 #include "ui/tfprincipal.h"
 
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-inline void PrintTo(const QStringList& l, std::ostream* os) { *os << '{' << l.join(" | ").toStdString() << '}'; }
 
 using namespace qv;
 
@@ -34,14 +33,7 @@ namespace {
 
 const QString kUnion = QStringLiteral("7802");
 
-template <class T>
-T* find(QObject* root, const char* name)
-{
-    T* w = root->findChild<T*>(QLatin1String(name));
-    if (!w)
-        throw std::runtime_error(std::string("no widget ") + name);
-    return w;
-}
+using test::find;
 
 // Typing as the keyboard does, accents included.
 void type(QWidget* target, const QString& text)
@@ -86,23 +78,8 @@ protected:
     // A whole run of the program up to the main window on "Sócios".
     void start()
     {
-        login.reset();
-        principal.reset();
-        dm.reset();
-        dialogs = ScriptedDialogs();
-        dm = std::make_unique<TDM>(test::install(), dialogs);
-        dm->start();
-        principal = std::make_unique<TfPrincipal>(*dm, dialogs);
-        login = std::make_unique<TfLogin>(*dm, dialogs);
-        auto* list = find<QComboBox>(login.get(), "listSindicatos");
-        list->setCurrentIndex(list->findData(kUnion));
-        find<QLineEdit>(login.get(), "edtUsuario")->setText(QStringLiteral("MESTRE"));
-        find<QLineEdit>(login.get(), "edtSenha")->setText(QStringLiteral("segredo"));
-        find<QPushButton>(login.get(), "btnEntrar")->click();
-        ASSERT_EQ(login->result(), QDialog::Accepted) << dialogs.messages.join(" | ").toStdString();
-        principal->show();
-        QApplication::setActiveWindow(principal.get());
-        ASSERT_TRUE(QTest::qWaitForWindowActive(principal.get()));
+        ui.start();
+        ASSERT_TRUE(ui.openMainWindow(kUnion, QStringLiteral("MESTRE"), QStringLiteral("segredo"))) << ui.said().toStdString();
         ASSERT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(" | ").toStdString();
         block = find<SearchBlock>(principal.get(), "buscaSocios");
     }
@@ -122,10 +99,11 @@ protected:
     void save() { QTest::mouseClick(w<QPushButton>("btnSalvarDados"), Qt::LeftButton); }
 
     static inline int ana_ = 0, antonio_ = 0, bruno_ = 0, carla_ = 0;
-    ScriptedDialogs dialogs;
-    std::unique_ptr<TDM> dm;
-    std::unique_ptr<TfPrincipal> principal;
-    std::unique_ptr<TfLogin> login;
+    test::UiSession ui;
+    ScriptedDialogs& dialogs = ui.dialogs;
+    std::unique_ptr<TDM>& dm = ui.dm;
+    std::unique_ptr<TfPrincipal>& principal = ui.principal;
+    std::unique_ptr<TfLogin>& login = ui.login;
     SearchBlock* block = nullptr;
 };
 

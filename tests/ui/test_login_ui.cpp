@@ -20,20 +20,12 @@
 #include "app/servermodule.h"
 #include "db/dates.h"
 #include "support/testdb.h"
+#include "support/uisession.h"
 #include "ui/tflogin.h"
 #include "ui/caixaviews.h"
 #include "ui/tfprincipal.h"
 #include "ui/wheelblock.h"
 
-// Readable failures for Qt texts.
-inline void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-inline void PrintTo(const QStringList& l, std::ostream* os)
-{
-    *os << '{' << l.join(QStringLiteral(" | ")).toStdString() << '}';
-}
 
 using namespace qv;
 
@@ -43,14 +35,7 @@ namespace {
 const QString kUnion = QStringLiteral("7601");
 const QString kOther = QStringLiteral("7602");
 
-template <class T>
-T* find(QWidget* root, const char* name)
-{
-    T* w = root->findChild<T*>(QLatin1String(name));
-    if (!w)
-        throw std::runtime_error(std::string("no widget ") + name);
-    return w;
-}
+using test::find;
 
 int rows(const QString& sql)
 {
@@ -77,33 +62,11 @@ protected:
 
     void SetUp() override { open(test::install()); }
 
-    void open(const InstallationSettings& install)
-    {
-        login.reset();
-        principal.reset();
-        dm.reset();  // it closes the shared connection: before the next one opens
-        dialogs = ScriptedDialogs();
-        dm = std::make_unique<TDM>(install, dialogs);
-        dm->start();
-        principal = std::make_unique<TfPrincipal>(*dm, dialogs);
-        login = std::make_unique<TfLogin>(*dm, dialogs);
-    }
-
-    void fill(const QString& codStr, const QString& user, const QString& password)
-    {
-        auto* list = find<QComboBox>(login.get(), "listSindicatos");
-        const int index = codStr.isEmpty() ? -1 : list->findData(codStr);
-        ASSERT_TRUE(codStr.isEmpty() || index >= 0) << "union not listed: " << codStr.toStdString();
-        list->setCurrentIndex(index);
-        find<QLineEdit>(login.get(), "edtUsuario")->setText(user);
-        find<QLineEdit>(login.get(), "edtSenha")->setText(password);
-    }
-
+    void open(const InstallationSettings& install) { ui.start(install); }
+    void fill(const QString& codStr, const QString& user, const QString& password) { ui.fill(codStr, user, password); }
     bool enter(const QString& codStr, const QString& user, const QString& password)
     {
-        fill(codStr, user, password);
-        find<QPushButton>(login.get(), "btnEntrar")->click();
-        return login->result() == QDialog::Accepted;
+        return ui.enter(codStr, user, password);
     }
 
     // Logs in and shows the main window, as start-up does.
@@ -118,10 +81,11 @@ protected:
     QTabWidget* tabs() { return find<QTabWidget>(principal.get(), "pcPrincipal"); }
     void select(int tab) { tabs()->setCurrentIndex(tab); }
 
-    ScriptedDialogs dialogs;
-    std::unique_ptr<TDM> dm;
-    std::unique_ptr<TfPrincipal> principal;
-    std::unique_ptr<TfLogin> login;
+    test::UiSession ui;
+    ScriptedDialogs& dialogs = ui.dialogs;
+    std::unique_ptr<TDM>& dm = ui.dm;
+    std::unique_ptr<TfPrincipal>& principal = ui.principal;
+    std::unique_ptr<TfLogin>& login = ui.login;
 };
 
 TEST_F(LoginUi, RefusalsKeepTheWindowAndWriteNothing)
