@@ -121,6 +121,17 @@ TEST(Till, CarriedForwardToTodayAndMovedFromTheDateOn)
         EXPECT_EQ(got, want) << c.what;
     }
 
+    // The manual correction writes the day only, and a session without the
+    // cash book is refused by the operation itself.
+    Session clerk;
+    clerk.codStr = u;
+    EXPECT_EQ(caixa::correctBalance(db, clerk, today.addDays(-2), Money::fromCents(5000)), std::nullopt);
+    EXPECT_EQ(balances()[today.addDays(-2)], 5000);
+    EXPECT_EQ(balances()[today.addDays(-1)], 9000);
+    clerk.p3 = true;
+    EXPECT_EQ(caixa::correctBalance(db, clerk, today, Money::fromCents(1)), std::optional<QString>(kNoTabPermission));
+    EXPECT_EQ(balances()[today], 9550);
+
     // A failure later in the caller's transaction leaves every day as it was.
     const auto before = balances();
     try {

@@ -75,3 +75,15 @@ void setBalance(QSqlDatabase db, const QString& codStr, const QDate& day, Money 
 }
 
 }  // namespace qv::caixa
+
+namespace qv::caixa {
+
+std::optional<QString> correctBalance(QSqlDatabase db, const Session& s, const QDate& day, Money value)
+{
+    if (!allowed(s, Area::CashBook))
+        return kNoTabPermission;
+    setBalance(db, s.codStr, day, value);
+    return std::nullopt;
+}
+
+}  // namespace qv::caixa

@@ -6,6 +6,9 @@
 #include <QSqlDatabase>
 #include <QString>
 
+#include <optional>
+
+#include "app/session.h"
 #include "db/money.h"
 
 namespace qv::caixa {
@@ -29,7 +32,12 @@ void atualizaCaixa(QSqlDatabase db, const QString& codStr, Kind kind, Money amou
 // Balance of the day's row, zero when the day has none.
 Money balanceOn(QSqlDatabase db, const QString& codStr, const QDate& day);
 
-// A manual correction: sets the day's balance only (later days unchanged).
+// Sets the day's balance only (later days unchanged).
 void setBalance(QSqlDatabase db, const QString& codStr, const QDate& day, Money value);
+
+// The operator's manual correction ("Valor do Caixa..", the history grid):
+// refused with the tab's message for a session without the cash book.
+// Returns the refusal, or nullopt when the balance was written.
+std::optional<QString> correctBalance(QSqlDatabase db, const Session& s, const QDate& day, Money value);
 
 }  // namespace qv::caixa

@@ -41,18 +41,19 @@ TfVCaixa::TfVCaixa(qv::TDM& dm, QWidget* parent) : QDialog(parent), dm_(dm)
 
 bool TfVCaixa::save()
 {
-    if (!qv::allowed(dm_.session, qv::Area::CashBook)) {
-        dm_.dialogs().message(qv::kNoTabPermission);
-        return false;
-    }
     const auto value = qv::Money::parse(valor_->text());
     if (!value) {
         dm_.dialogs().message(QStringLiteral("Valor inválido!"));
         return false;
     }
     try {
-        if (!dm_.run([&] { qv::caixa::setBalance(dm_.db(), dm_.session.codStr, day_, *value); }))
+        std::optional<QString> refused;
+        if (!dm_.run([&] { refused = qv::caixa::correctBalance(dm_.db(), dm_.session, day_, *value); }))
             return false;
+        if (refused) {
+            dm_.dialogs().message(*refused);
+            return false;
+        }
     } catch (const qv::db::DbError& e) {
         dm_.dialogs().message(e.text());
         return false;
@@ -123,7 +124,7 @@ Qt::ItemFlags CaixaHistoryModel::flags(const QModelIndex& index) const
 
 bool CaixaHistoryModel::setData(const QModelIndex& index, const QVariant& value, int role)
 {
-    if (role != Qt::EditRole || index.column() != 1 || !qv::allowed(dm_.session, qv::Area::CashBook))
+    if (role != Qt::EditRole || index.column() != 1)
         return false;
     const auto money = qv::Money::parse(value.toString());
     if (!money) {
@@ -133,8 +134,13 @@ bool CaixaHistoryModel::setData(const QModelIndex& index, const QVariant& value,
     // Only this day changes; later days keep their balances.
     const QDate day = rows_[index.row()].first;
     try {
-        if (!dm_.run([&] { qv::caixa::setBalance(dm_.db(), dm_.session.codStr, day, *money); }))
+        std::optional<QString> refused;
+        if (!dm_.run([&] { refused = qv::caixa::correctBalance(dm_.db(), dm_.session, day, *money); }))
             return false;
+        if (refused) {
+            dm_.dialogs().message(*refused);
+            return false;
+        }
     } catch (const qv::db::DbError& e) {
         dm_.dialogs().message(e.text());
         return false;
