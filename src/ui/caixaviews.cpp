@@ -39,25 +39,39 @@ TfVCaixa::TfVCaixa(qv::TDM& dm, QWidget* parent) : QDialog(parent), dm_(dm)
     box->addWidget(buttons);
 }
 
-bool TfVCaixa::save()
+namespace {
+
+// Both manual corrections: parse the typed value, write that day only,
+// show any refusal. The value written, or nullopt when nothing was.
+std::optional<qv::Money> correct(qv::TDM& dm, const QDate& day, const QString& typed)
 {
-    const auto value = qv::Money::parse(valor_->text());
+    const auto value = qv::Money::parse(typed);
     if (!value) {
-        dm_.dialogs().message(QStringLiteral("Valor inválido!"));
-        return false;
+        dm.dialogs().message(QStringLiteral("Valor inválido!"));
+        return std::nullopt;
     }
     try {
         std::optional<QString> refused;
-        if (!dm_.run([&] { refused = qv::caixa::correctBalance(dm_.db(), dm_.session, day_, *value); }))
-            return false;
+        if (!dm.run([&] { refused = qv::caixa::correctBalance(dm.db(), dm.session, day, *value); }))
+            return std::nullopt;
         if (refused) {
-            dm_.dialogs().message(*refused);
-            return false;
+            dm.dialogs().message(*refused);
+            return std::nullopt;
         }
     } catch (const qv::db::DbError& e) {
-        dm_.dialogs().message(e.text());
-        return false;
+        dm.dialogs().message(e.text());
+        return std::nullopt;
     }
+    return value;
+}
+
+}  // namespace
+
+bool TfVCaixa::save()
+{
+    const auto value = correct(dm_, day_, valor_->text());
+    if (!value)
+        return false;
     emit saved(*value);
     return true;
 }
@@ -126,25 +140,10 @@ bool CaixaHistoryModel::setData(const QModelIndex& index, const QVariant& value,
 {
     if (role != Qt::EditRole || index.column() != 1)
         return false;
-    const auto money = qv::Money::parse(value.toString());
-    if (!money) {
-        dm_.dialogs().message(QStringLiteral("Valor inválido!"));
-        return false;
-    }
     // Only this day changes; later days keep their balances.
-    const QDate day = rows_[index.row()].first;
-    try {
-        std::optional<QString> refused;
-        if (!dm_.run([&] { refused = qv::caixa::correctBalance(dm_.db(), dm_.session, day, *money); }))
-            return false;
-        if (refused) {
-            dm_.dialogs().message(*refused);
-            return false;
-        }
-    } catch (const qv::db::DbError& e) {
-        dm_.dialogs().message(e.text());
+    const auto money = correct(dm_, rows_[index.row()].first, value.toString());
+    if (!money)
         return false;
-    }
     rows_[index.row()].second = *money;
     emit dataChanged(index, index);
     return true;

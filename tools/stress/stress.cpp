@@ -379,17 +379,28 @@ Result Client::payment(QString& reason)
     return Result::Skipped;
 }
 
+namespace {
+
+// Every (year, month) the ledger shows paid.
+QVector<QPair<int, int>> paidMonths(const dues::Ledger& ledger)
+{
+    QVector<QPair<int, int>> paid;
+    for (auto it = ledger.years.begin(); it != ledger.years.end(); ++it)
+        for (int m = 1; m <= 12; ++m)
+            if (it.value()[m - 1])
+                paid.push_back({it.key(), m});
+    return paid;
+}
+
+}  // namespace
+
 Result Client::paymentEdit(QString& reason)
 {
     const int id = pickMember();
     const auto ledger = ledgerOf(id, reason);
     if (!ledger)
         return Result::NotApplied;
-    QVector<QPair<int, int>> paid;
-    for (auto it = ledger->years.begin(); it != ledger->years.end(); ++it)
-        for (int m = 1; m <= 12; ++m)
-            if (it.value()[m - 1])
-                paid.push_back({it.key(), m});
+    const QVector<QPair<int, int>> paid = paidMonths(*ledger);
     if (paid.isEmpty())
         return Result::Skipped;
     const auto [ano, mes] = paid[below(int(paid.size()))];
@@ -433,11 +444,7 @@ Result Client::paymentDelete(QString& reason)
     const auto ledger = ledgerOf(id, reason);
     if (!ledger)
         return Result::NotApplied;
-    QVector<QPair<int, int>> paid;
-    for (auto it = ledger->years.begin(); it != ledger->years.end(); ++it)
-        for (int m = 1; m <= 12; ++m)
-            if (it.value()[m - 1])
-                paid.push_back({it.key(), m});
+    const QVector<QPair<int, int>> paid = paidMonths(*ledger);
     if (paid.isEmpty())
         return Result::Skipped;
     const auto [ano, mes] = paid[below(int(paid.size()))];
