@@ -482,6 +482,8 @@ void TfPrincipal::tabSelected(int index)
         }
         refreshReceiptCounters();
         caixaHistory_->model()->reload();
+        // The days an operator corrects are the recent ones.
+        caixaHistory_->view()->scrollToBottom();
         break;
     case Convenios:
         // The flag is named after this area; a restriction that only hid
