@@ -12,10 +12,17 @@ TEST(Money, ParsesWhatOperatorsType)
         std::optional<qint64> cents;
     };
     const Case cases[] = {
-        {"0", 0},           {"12", 1200},          {"12,5", 1250},        {"12,50", 1250},
-        {"1.234,56", 123456}, {"R$ 1.234,56", 123456}, {"R$1.234.567,89", 123456789},
-        {"12.50", 1250},    {"1.234", 123400},     {"-3,00", -300},       {",99", 99},
-        {"12,345", std::nullopt}, {"abc", std::nullopt}, {"", std::nullopt},  {"1,2,3", std::nullopt},
+        // Accepted: digits, one decimal comma, thousands points between
+        // groups of three, "R$" and blanks around.
+        {"0", 0}, {"12", 1200}, {"12,5", 1250}, {"12,50", 1250}, {" 72,00 ", 7200}, {"1.234,56", 123456},
+        {"R$ 1.234,56", 123456}, {"R$1.234.567,89", 123456789}, {"1.234", 123400}, {",99", 99}, {"007,10", 710},
+        // Refused: negatives, points out of place, a second comma, more
+        // than two decimals, other digits and letters, nothing at all.
+        {"-10", std::nullopt}, {"-3,00", std::nullopt}, {"1.2.3", std::nullopt}, {"12.50", std::nullopt},
+        {"1.23,00", std::nullopt}, {"1234.567", std::nullopt}, {".123", std::nullopt}, {"1..234", std::nullopt},
+        {"12,345", std::nullopt}, {"1,2,3", std::nullopt}, {"12,", std::nullopt}, {"1 234", std::nullopt},
+        {"abc", std::nullopt}, {"12a", std::nullopt}, {"\xd9\xa1\xd9\xa2", std::nullopt}, {"", std::nullopt},
+        {"R$", std::nullopt}, {"+5", std::nullopt}, {"9999999999999999", std::nullopt},
     };
     for (const Case& c : cases) {
         auto m = Money::parse(QString::fromUtf8(c.text));
@@ -24,6 +31,30 @@ TEST(Money, ParsesWhatOperatorsType)
             EXPECT_EQ(m->cents(), *c.cents) << c.text;
         }
     }
+}
+
+TEST(Money, TypedAmountsAreBoundedByTheirColumn)
+{
+    const Money till = Money::columnMax(10);
+    EXPECT_EQ(till.toSql(), QStringLiteral("99999999.99"));
+    EXPECT_EQ(Money::columnMax(5).toSql(), QStringLiteral("999.99"));
+
+    auto ok = qv::readAmount(u"99.999.999,99", till);
+    EXPECT_TRUE(ok.ok());
+    EXPECT_EQ(ok.value, till);
+    auto big = qv::readAmount(u"100.000.000,00", till);
+    EXPECT_FALSE(big.ok());
+    EXPECT_EQ(big.message, QStringLiteral("Valor acima do permitido! O máximo é R$ 99.999.999,99."));
+    for (const char16_t* bad : {u"-10", u"1.2.3", u"abc", u""})
+        EXPECT_EQ(qv::readAmount(bad, till).message, QStringLiteral("Valor inválido!")) << QString::fromUtf16(bad).toStdString();
+    // A field left empty may stand for zero where the form says so.
+    auto empty = qv::readAmount(u"  ", till, qv::EmptyAmount::Zero);
+    EXPECT_TRUE(empty.ok());
+    EXPECT_TRUE(empty.value.isZero());
+
+    EXPECT_EQ(qv::checkAmount(Money::fromCents(-1), till), QStringLiteral("Valor inválido!"));
+    EXPECT_FALSE(qv::checkAmount(till, till).has_value());
+    EXPECT_TRUE(qv::checkAmount(till + Money::fromCents(1), till).has_value());
 }
 
 TEST(Money, ServerTextRoundTripsExactly)

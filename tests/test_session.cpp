@@ -145,6 +145,76 @@ TEST(Till, CarriedForwardToTodayAndMovedFromTheDateOn)
     EXPECT_EQ(balances(), before);
 }
 
+TEST(Till, DaysAheadMidnightAndDateBounds)
+{
+    const QString u = QStringLiteral("7123");
+    test::makeUnion(u);
+    QSqlDatabase db = test::appDb(QStringLiteral("till3"));
+    const QDate today = QDate::currentDate();
+    auto balance = [&](int offset) {
+        return Money::fromSql(test::adminScalar(QStringLiteral("SELECT caixa FROM vCaixa WHERE codstr = ? AND data = ?"),
+                                                {u, dates::toSql(today.addDays(offset))}))
+            .cents();
+    };
+    auto rows = [&] {
+        return test::adminScalar(QStringLiteral("SELECT COUNT(*) FROM vCaixa WHERE codstr = ?"), {u}).toInt();
+    };
+    test::adminExec(QStringLiteral("DELETE FROM vCaixa WHERE codstr = ?"), {u});
+    test::adminExec(QStringLiteral("INSERT INTO vCaixa (codstr, data, caixa) VALUES (?, ?, 100.00)"),
+                    {u, dates::toSql(today.addDays(-1))});
+
+    // The program left open since yesterday: the panel's read carries the
+    // balance to the new day instead of showing zero.
+    EXPECT_EQ(caixa::currentBalance(db, u, today).cents(), 10000);
+    EXPECT_EQ(rows(), 2);
+
+    // A post-dated entry makes days ahead; today's correction moves them by
+    // the same difference, so it still holds when those days arrive.
+    caixa::atualizaCaixa(db, u, caixa::Kind::Entrada, Money::fromCents(5000), today.addDays(2));
+    EXPECT_EQ(balance(2), 15000);
+    Session clerk;
+    clerk.codStr = u;
+    EXPECT_EQ(caixa::correctBalance(db, clerk, today, Money::fromCents(30000)), std::nullopt);
+    EXPECT_EQ(balance(-1), 10000);
+    EXPECT_EQ(balance(0), 30000);
+    EXPECT_EQ(balance(1), 30000);
+    EXPECT_EQ(balance(2), 35000);
+    // A past day's correction stays on that day.
+    EXPECT_EQ(caixa::correctBalance(db, clerk, today.addDays(-1), Money::fromCents(1)), std::nullopt);
+    EXPECT_EQ(balance(-1), 1);
+    EXPECT_EQ(balance(0), 30000);
+    // The next midnight reads the carried balance too.
+    EXPECT_EQ(caixa::currentBalance(db, u, today.addDays(3)).cents(), 35000);
+
+    // Values the column cannot hold, and negative ones, write nothing.
+    EXPECT_EQ(caixa::correctBalance(db, clerk, today, Money::fromCents(-1)), std::optional<QString>(kInvalidAmount));
+    EXPECT_EQ(caixa::correctBalance(db, clerk, today, caixa::kBalanceMax + Money::fromCents(1)),
+              std::optional<QString>(amountTooLarge(caixa::kBalanceMax)));
+    EXPECT_EQ(balance(0), 30000);
+
+    // Till-moving dates: from 2000 to a year ahead; anything else never
+    // reaches the table.
+    struct Case {
+        QDate date;
+        bool ok;
+    };
+    const Case cases[] = {{today, true},
+                          {QDate(2000, 1, 1), true},
+                          {today.addYears(1), true},
+                          {QDate(1999, 12, 31), false},
+                          {today.addYears(1).addDays(1), false},
+                          {QDate(2060, 1, 1), false},
+                          {QDate(), false}};
+    for (const Case& c : cases)
+        EXPECT_EQ(caixa::checkMovementDate(c.date, today).has_value(), !c.ok) << c.date.toString().toStdString();
+    EXPECT_EQ(*caixa::checkMovementDate(QDate(), QDate(2026, 12, 13)),
+              QStringLiteral("Data inválida! Informe uma data entre 01/01/2000 e 13/12/2027."));
+    const int before = rows();
+    for (const QDate& bad : {QDate(2060, 1, 1), QDate()})
+        EXPECT_THROW(caixa::atualizaCaixa(db, u, caixa::Kind::Entrada, Money::fromCents(1), bad), db::DbError);
+    EXPECT_EQ(rows(), before);
+}
+
 TEST(ConnectionLoss, RetriesTheWholeOperationOnceAfterReconnecting)
 {
     const QString u = QStringLiteral("7123");

@@ -51,8 +51,23 @@ void fillUpTo(QSqlDatabase db, const QString& codStr, const QDate& upTo)
     }
 }
 
+QString dateOutOfRange(const QDate& today)
+{
+    return QStringLiteral("Data inválida! Informe uma data entre ") + dates::toScreen(kFirstTillDay)
+           + QStringLiteral(" e ") + dates::toScreen(today.addYears(1)) + QLatin1Char('.');
+}
+
+std::optional<QString> checkMovementDate(const QDate& date, const QDate& today)
+{
+    if (!date.isValid() || date < kFirstTillDay || date > today.addYears(1))
+        return dateOutOfRange(today);
+    return std::nullopt;
+}
+
 void atualizaCaixa(QSqlDatabase db, const QString& codStr, Kind kind, Money amount, const QDate& date)
 {
+    if (auto refused = checkMovementDate(date))
+        throw db::DbError(-1, *refused);
     const Money delta = kind == Kind::Saida ? -amount : amount;
     fillUpTo(db, codStr, date);
     db::exec(db, QStringLiteral("UPDATE vCaixa SET caixa = caixa + ? WHERE codstr = ? AND data >= ?"),
@@ -64,6 +79,14 @@ Money balanceOn(QSqlDatabase db, const QString& codStr, const QDate& day)
     return Money::fromSql(
         db::scalar(db, QStringLiteral("SELECT caixa FROM vCaixa WHERE codstr = ? AND data = ?"),
                    {codStr, dates::toSql(day)}));
+}
+
+Money currentBalance(QSqlDatabase db, const QString& codStr, const QDate& today)
+{
+    return db::inTransaction(db, [&] {
+        fillUpTo(db, codStr, today);
+        return balanceOn(db, codStr, today);
+    });
 }
 
 void setBalance(QSqlDatabase db, const QString& codStr, const QDate& day, Money value)
@@ -78,11 +101,36 @@ void setBalance(QSqlDatabase db, const QString& codStr, const QDate& day, Money 
 
 namespace qv::caixa {
 
-std::optional<QString> correctBalance(QSqlDatabase db, const Session& s, const QDate& day, Money value)
+std::optional<QString> correctBalance(QSqlDatabase db, const Session& s, const QDate& day, Money value,
+                                      const QDate& today)
 {
     if (!allowed(s, Area::CashBook))
         return kNoTabPermission;
-    setBalance(db, s.codStr, day, value);
+    if (auto refused = checkAmount(value, kBalanceMax))
+        return refused;
+    if (!day.isValid())
+        return dateOutOfRange(today);
+    if (day != today) {
+        setBalance(db, s.codStr, day, value);
+        return std::nullopt;
+    }
+    fillUpTo(db, s.codStr, today);
+    const Money old = Money::fromSql(db::scalar(
+        db, QStringLiteral("SELECT caixa FROM vCaixa WHERE codstr = ? AND data = ? FOR UPDATE"),
+        {s.codStr, dates::toSql(today)}));
+    const Money delta = value - old;
+    // The later days must still hold after the move, or nothing is written.
+    if (delta > Money()) {
+        const QVariant highest = db::scalar(
+            db, QStringLiteral("SELECT MAX(caixa) FROM vCaixa WHERE codstr = ? AND data > ?"),
+            {s.codStr, dates::toSql(today)});
+        if (!highest.isNull() && Money::fromSql(highest) + delta > kBalanceMax)
+            return amountTooLarge(kBalanceMax);
+    }
+    setBalance(db, s.codStr, today, value);
+    if (!delta.isZero())
+        db::exec(db, QStringLiteral("UPDATE vCaixa SET caixa = caixa + ? WHERE codstr = ? AND data > ?"),
+                 {delta.toSql(), s.codStr, dates::toSql(today)});
     return std::nullopt;
 }
 

@@ -84,40 +84,78 @@ Money Money::fromSql(const QVariant& value)
 
 std::optional<Money> Money::parse(QStringView text)
 {
-    QString t = text.toString().trimmed();
+    QStringView t = text.trimmed();
     if (t.startsWith(QLatin1String("R$")))
         t = t.mid(2).trimmed();
-    t.remove(QLatin1Char(' '));
-    bool negative = false;
-    if (t.startsWith(QLatin1Char('-'))) {
-        negative = true;
-        t = t.mid(1);
-    }
     if (t.isEmpty())
         return std::nullopt;
-    QString whole, frac;
-    qsizetype comma = t.lastIndexOf(QLatin1Char(','));
-    if (comma >= 0) {
-        // Brazilian form: comma for decimals, points group thousands.
-        whole = t.left(comma);
-        frac = t.mid(comma + 1);
-        whole.remove(QLatin1Char('.'));
-    } else {
-        qsizetype dot = t.lastIndexOf(QLatin1Char('.'));
-        if (dot >= 0 && t.count(QLatin1Char('.')) == 1 && t.size() - dot - 1 <= 2) {
-            whole = t.left(dot);
-            frac = t.mid(dot + 1);
-        } else {
-            whole = t;
-            whole.remove(QLatin1Char('.'));
+    const auto ascii = [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); };
+    const qsizetype comma = t.indexOf(QLatin1Char(','));
+    QStringView whole = comma < 0 ? t : t.left(comma);
+    QStringView frac = comma < 0 ? QStringView() : t.mid(comma + 1);
+    if (comma >= 0 && (frac.isEmpty() || frac.size() > 2))
+        return std::nullopt;
+    for (QChar c : frac)
+        if (!ascii(c))
+            return std::nullopt;
+    // Thousands points: the first group has one to three digits, every
+    // later group exactly three.
+    QString digits;
+    if (whole.contains(QLatin1Char('.'))) {
+        const auto groups = whole.split(QLatin1Char('.'));
+        for (qsizetype i = 0; i < groups.size(); ++i) {
+            const QStringView g = groups[i];
+            if (i == 0 ? (g.isEmpty() || g.size() > 3) : g.size() != 3)
+                return std::nullopt;
+            digits += g;
         }
+    } else {
+        digits = whole.toString();
     }
-    if (whole.isEmpty())
-        whole = QStringLiteral("0");
-    auto c = centsOf(whole, frac, negative);
+    for (QChar c : digits)
+        if (!ascii(c))
+            return std::nullopt;
+    if (digits.isEmpty() && frac.isEmpty())
+        return std::nullopt;
+    while (digits.size() > 1 && digits.startsWith(QLatin1Char('0')))
+        digits.remove(0, 1);
+    auto c = centsOf(digits, frac, false);
     if (!c)
         return std::nullopt;
     return Money(*c);
+}
+
+QString amountTooLarge(Money max)
+{
+    return QStringLiteral("Valor acima do permitido! O máximo é ") + max.toScreen() + QLatin1Char('.');
+}
+
+std::optional<QString> checkAmount(Money value, Money max)
+{
+    if (value.cents() < 0)
+        return kInvalidAmount;
+    if (value > max)
+        return amountTooLarge(max);
+    return std::nullopt;
+}
+
+TypedAmount readAmount(QStringView text, Money max, EmptyAmount empty)
+{
+    TypedAmount r;
+    QStringView t = text.trimmed();
+    if (t.startsWith(QLatin1String("R$")))
+        t = t.mid(2).trimmed();
+    if (t.isEmpty() && empty == EmptyAmount::Zero)
+        return r;
+    const auto m = Money::parse(text);
+    if (!m) {
+        r.message = kInvalidAmount;
+        return r;
+    }
+    r.value = *m;
+    if (auto refused = checkAmount(*m, max))
+        r.message = *refused;
+    return r;
 }
 
 QString Money::toSql() const

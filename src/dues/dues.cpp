@@ -19,13 +19,6 @@ namespace {
 
 int monthIndex(int ano, int mes) { return ano * 12 + (mes - 1); }
 
-struct Plan {
-    QVector<QPair<int, int>> months;  // (ano, mes) in order
-    QVector<Money> values;
-    bool semCaixa = false;
-    QString longRef, shortRef;
-};
-
 Outcome refusal(const QString& message)
 {
     Outcome o;
@@ -105,6 +98,11 @@ const QStringList& monthNames()
     return names;
 }
 
+QString reasonTooLong()
+{
+    return QStringLiteral("O motivo da exclusão pode ter no máximo %1 caracteres.").arg(kReasonMax);
+}
+
 QString monthAlreadyPaid(int mes)
 {
     return QStringLiteral("O mês de ") + monthNames().value(mes - 1) + QStringLiteral(" já foi pago no ano informado!");
@@ -137,29 +135,80 @@ Money monthlyValue(Money social, const QString& perdesc)
     return social - Money::fromCents(discount);
 }
 
-std::optional<QString> checkMonth(TDM& dm, int idSocio, int ano, int mes)
+std::optional<QString> checkMonth(TDM& dm, int idSocio, int ano, int mes, int editing)
 {
     if (idSocio <= 0)
         return kSelectMember;
     if (db::exec(dm.db(),
                  QStringLiteral("SELECT id, agrupador FROM FINANCEIRO WHERE deletado = 0 AND idSocio = ? "
-                                "AND ano = ? AND mes = ?"),
-                 {idSocio, ano, mes})
+                                "AND ano = ? AND mes = ? AND agrupador <> ?"),
+                 {idSocio, ano, mes, editing})
             .next())
         return monthAlreadyPaid(mes);
     return std::nullopt;
 }
 
-std::optional<QString> checkWholeYear(TDM& dm, int idSocio, int ano)
+std::optional<QString> checkWholeYear(TDM& dm, int idSocio, int ano, int editing)
 {
     if (idSocio <= 0)
         return kSelectMember;
     if (db::exec(dm.db(),
-                 QStringLiteral("SELECT id, agrupador FROM FINANCEIRO WHERE deletado = 0 AND idSocio = ? AND ano = ?"),
-                 {idSocio, ano})
+                 QStringLiteral("SELECT id, agrupador FROM FINANCEIRO WHERE deletado = 0 AND idSocio = ? AND ano = ? "
+                                "AND agrupador <> ?"),
+                 {idSocio, ano, editing})
             .next())
         return kYearHasPayments;
     return std::nullopt;
+}
+
+MonthPlan planMonths(const PaymentInput& in)
+{
+    MonthPlan plan;
+    if (in.interval) {
+        if (in.mesIni < 1 || in.mesIni > 12 || in.mesFim < 1 || in.mesFim > 12) {
+            plan.refusal = kNoMonthChosen;
+            return plan;
+        }
+        const int first = monthIndex(in.anoIni, in.mesIni);
+        const int last = monthIndex(in.anoFim, in.mesFim);
+        if (last < first) {
+            plan.refusal = kIntervalBackwards;
+            return plan;
+        }
+        const int n = last - first + 1;
+        // Exact cents: every month takes the quotient and the last one the
+        // remainder, so the rows always add up to the receipt's total.
+        const qint64 each = in.total.cents() / n;
+        for (int i = 0; i < n; ++i) {
+            const int idx = first + i;
+            plan.months.push_back({idx / 12, idx % 12 + 1});
+            plan.values.push_back(Money::fromCents(i == n - 1 ? in.total.cents() - each * (n - 1) : each));
+        }
+        plan.longRef = plan.shortRef = QStringLiteral("De %1/%2 até %3/%4")
+                                           .arg(in.mesIni)
+                                           .arg(in.anoIni)
+                                           .arg(in.mesFim)
+                                           .arg(in.anoFim);
+        return plan;
+    }
+    QVector<int> months = in.months;
+    std::sort(months.begin(), months.end());
+    months.erase(std::unique(months.begin(), months.end()), months.end());
+    if (months.isEmpty() || months.front() < 1 || months.back() > 12) {
+        plan.refusal = kNoMonthChosen;
+        return plan;
+    }
+    for (int m : months) {
+        plan.months.push_back({in.ano, m});
+        plan.values.push_back(in.monthly);
+        plan.longRef += monthNames()[m - 1] + QLatin1Char(' ');
+    }
+    plan.longRef += QStringLiteral("de ") + QString::number(in.ano);
+    const QString a = QStringLiteral("%1").arg(months.front(), 2, 10, QLatin1Char('0'));
+    const QString b = QStringLiteral("%1").arg(months.back(), 2, 10, QLatin1Char('0'));
+    plan.shortRef = months.front() == months.back() ? QStringLiteral("%1/%2").arg(a).arg(in.ano)
+                                                    : QStringLiteral("De %1 ate %2/%3").arg(a, b).arg(in.ano);
+    return plan;
 }
 
 Outcome registerPayment(TDM& dm, const PaymentInput& in)
@@ -183,11 +232,25 @@ Outcome registerPayment(TDM& dm, const PaymentInput& in)
     }
     if (in.idSocio <= 0)
         return refusal(kSelectMember);
-    Plan plan;
-    plan.semCaixa = in.copies == 0 && !in.atualizaSaldoCaixa;
-    if (!plan.semCaixa && in.total.isZero())
+    const bool semCaixa = in.copies == 0 && !in.atualizaSaldoCaixa;
+    const bool cash = in.tipoPag == 0 && !semCaixa;
+    // Amounts and the date are bounded before anything is asked or written:
+    // a negative total would count as paid and lower the till, an amount
+    // the columns cannot hold fails on the server, and every day up to the
+    // payment's date becomes a till row.
+    if (!in.interval)
+        if (auto bad = checkAmount(in.monthly, kAmountMax))
+            return refusal(*bad);
+    if (auto bad = checkAmount(in.total, cash ? std::min(kAmountMax, caixa::kBalanceMax) : kAmountMax))
+        return refusal(*bad);
+    if (auto bad = caixa::checkMovementDate(in.date))
+        return refusal(*bad);
+    if (!semCaixa && in.total.isZero())
         return refusal(kTotalZero);
+    // Config.social is DECIMAL(5,2): a larger monthly value cannot become
+    // the default, so the question is not asked.
     if (!in.interval && Money::fromSql(dm.config.value(QStringLiteral("social"))).isZero() && allowed(s, Area::Settings)
+        && in.monthly <= Money::columnMax(5)
         && dm.dialogs().ask(QStringLiteral("Confirma"), QStringLiteral("Você deseja salvar o valor ")
                                                           + in.monthly.toScreen()
                                                           + QStringLiteral(" como o valor padrão da mensalidade?"))) {
@@ -203,46 +266,11 @@ Outcome registerPayment(TDM& dm, const PaymentInput& in)
     if (in.tipoPag == 1 && in.conta <= 0)
         return refusal(kNeedAccount);
 
-    if (in.interval) {
-        const int first = monthIndex(in.anoIni, in.mesIni);
-        const int last = monthIndex(in.anoFim, in.mesFim);
-        if (last < first)
-            return refusal(kIntervalBackwards);
-        const int n = last - first + 1;
-        // Exact cents: every month takes the quotient and the last one the
-        // remainder, so the rows always add up to the receipt's total.
-        const qint64 each = in.total.cents() / n;
-        for (int i = 0; i < n; ++i) {
-            const int idx = first + i;
-            plan.months.push_back({idx / 12, idx % 12 + 1});
-            plan.values.push_back(Money::fromCents(i == n - 1 ? in.total.cents() - each * (n - 1) : each));
-        }
-        plan.longRef = plan.shortRef = QStringLiteral("De %1/%2 até %3/%4")
-                                           .arg(in.mesIni)
-                                           .arg(in.anoIni)
-                                           .arg(in.mesFim)
-                                           .arg(in.anoFim);
-    } else {
-        QVector<int> months = in.months;
-        std::sort(months.begin(), months.end());
-        months.erase(std::unique(months.begin(), months.end()), months.end());
-        if (months.isEmpty() || months.front() < 1 || months.back() > 12)
-            return refusal(kNoMonthChosen);
-        for (int m : months) {
-            plan.months.push_back({in.ano, m});
-            plan.values.push_back(in.monthly);
-            plan.longRef += monthNames()[m - 1] + QLatin1Char(' ');
-        }
-        plan.longRef += QStringLiteral("de ") + QString::number(in.ano);
-        const QString a = QStringLiteral("%1").arg(months.front(), 2, 10, QLatin1Char('0'));
-        const QString b = QStringLiteral("%1").arg(months.back(), 2, 10, QLatin1Char('0'));
-        plan.shortRef = months.front() == months.back()
-                            ? QStringLiteral("%1/%2").arg(a).arg(in.ano)
-                            : QStringLiteral("De %1 ate %2/%3").arg(a, b).arg(in.ano);
-    }
+    const MonthPlan plan = planMonths(in);
+    if (!plan.refusal.isEmpty())
+        return refusal(plan.refusal);
 
     const int meses = configInt(dm, "meses");
-    const bool cash = in.tipoPag == 0 && !plan.semCaixa;
     int recibo = in.editing;
     QString paidMessage;
     auto write = [&] {
@@ -254,16 +282,18 @@ Outcome registerPayment(TDM& dm, const PaymentInput& in)
         }
         // Months already paid are checked again here, against the live rows
         // under the member's lock: a month paid meanwhile at another
-        // workstation refuses the whole payment.
+        // workstation refuses the whole payment. (year, month) pairs are
+        // compared as pairs: an odd stored row (month 0, year 0) matches
+        // no month of the payment.
         QString inList;
         QVariantList v{in.idSocio, in.editing};
         for (const auto& [ano, mes] : plan.months) {
-            inList += inList.isEmpty() ? QStringLiteral("?") : QStringLiteral(", ?");
-            v << monthIndex(ano, mes);
+            inList += inList.isEmpty() ? QStringLiteral("(?, ?)") : QStringLiteral(", (?, ?)");
+            v << ano << mes;
         }
         db::Query paid = db::exec(db,
                                   QStringLiteral("SELECT ano, mes FROM FINANCEIRO WHERE deletado = 0 AND idSocio = ? "
-                                                 "AND agrupador <> ? AND ano * 12 + mes - 1 IN (%1) ORDER BY ano, mes")
+                                                 "AND agrupador <> ? AND (ano, mes) IN (%1) ORDER BY ano, mes")
                                       .arg(inList),
                                   v);
         if (paid.next()) {
@@ -280,10 +310,14 @@ Outcome registerPayment(TDM& dm, const PaymentInput& in)
                 return;
             }
             // The till follows the edit: the old amount leaves on its date,
-            // the new one enters on the new date.
-            if (old.value(1).toInt() == 0 && !old.value(2).toBool())
-                caixa::atualizaCaixa(db, s.codStr, caixa::Kind::Saida, Money::fromSql(old.value(0)),
-                                     dates::fromSql(old.value(3)));
+            // the new one enters on the new date. A legacy row without a
+            // usable date gives its money back today, as a deletion does.
+            if (old.value(1).toInt() == 0 && !old.value(2).toBool()) {
+                QDate oldDate = dates::fromSql(old.value(3));
+                if (caixa::checkMovementDate(oldDate))
+                    oldDate = QDate::currentDate();
+                caixa::atualizaCaixa(db, s.codStr, caixa::Kind::Saida, Money::fromSql(old.value(0)), oldDate);
+            }
             db::exec(db, QStringLiteral("DELETE FROM FINANCEIRO WHERE deletado = 0 AND idSocio = ? AND agrupador = ?"),
                      {in.idSocio, in.editing});
         } else {
@@ -310,7 +344,7 @@ Outcome registerPayment(TDM& dm, const PaymentInput& in)
             rows << in.idSocio << plan.months[i].first << plan.months[i].second << plan.values[i].toSql()
                  << dates::toSql(in.date) << recibo << in.tipoPag
                  << (in.tipoPag == 1 ? QVariant(in.conta) : QVariant(QMetaType(QMetaType::Int))) << in.interval
-                 << plan.semCaixa << in.total.toSql() << s.codStr;
+                 << semCaixa << in.total.toSql() << s.codStr;
         }
         db::exec(db, sql, rows);
         gravaLog(db, s, in.editing > 0 ? QStringLiteral("Alterou") : QStringLiteral("Cadastrou"),
@@ -412,6 +446,10 @@ Outcome deleteMonth(TDM& dm, int idSocio, int ano, int mes)
     const auto motivo = dm.dialogs().input(QStringLiteral("Motivo"), QStringLiteral("Qual o motivo da exclusão?"), false);
     if (!motivo)
         return cancelled();
+    if (motivo->trimmed().isEmpty())
+        return refusal(kReasonEmpty);
+    if (motivo->toUcs4().size() > kReasonMax)
+        return refusal(reasonTooLong());
     if (rows > 1
         && !dm.dialogs().ask(QStringLiteral("Pergunta!"),
                              QStringLiteral("Este mês foi pago em um recibo com mais meses selecionados. Se você "
@@ -437,23 +475,28 @@ Outcome deleteMonth(TDM& dm, int idSocio, int ano, int mes)
             return;
         }
         db::Query r = db::exec(db,
-                               QStringLiteral("SELECT Total, tipoPag, retificador FROM FINANCEIRO "
+                               QStringLiteral("SELECT Total, tipoPag, retificador, data FROM FINANCEIRO "
                                               "WHERE deletado = 0 AND idSocio = ? AND agrupador = ? LIMIT 1"),
                                {idSocio, recibo});
         if (!r.next()) {
             gone = true;
             return;
         }
-        // A cash receipt leaves the till on the day of the deletion.
-        if (r.value(1).toInt() == 0 && !r.value(2).toBool())
-            caixa::atualizaCaixa(db, s.codStr, caixa::Kind::Saida, Money::fromSql(r.value(0)),
-                                 QDate::currentDate());
+        // A cash receipt leaves the till on the day of the deletion; one
+        // dated after today never was in today's till, so it leaves from
+        // its own date.
+        if (r.value(1).toInt() == 0 && !r.value(2).toBool()) {
+            const QDate today = QDate::currentDate();
+            const QDate paid = dates::fromSql(r.value(3));
+            const QDate from = paid.isValid() && paid > today && !caixa::checkMovementDate(paid) ? paid : today;
+            caixa::atualizaCaixa(db, s.codStr, caixa::Kind::Saida, Money::fromSql(r.value(0)), from);
+        }
         db::exec(db, QStringLiteral("UPDATE FINANCEIRO SET deletado = 1 WHERE idSocio = ? AND agrupador = ?"),
                  {idSocio, recibo});
         members::refreshStanding(db, idSocio, meses);
         db::exec(db,
                  QStringLiteral("INSERT INTO HistoricoDelete (CodStr, tipo, recibo, data, motivo) VALUES (?, 0, ?, ?, ?)"),
-                 {s.codStr, recibo, dates::toSql(QDateTime::currentDateTime()), motivo->left(100)});
+                 {s.codStr, recibo, dates::toSql(QDateTime::currentDateTime()), motivo->trimmed()});
         gravaLog(db, s, QStringLiteral("Excluiu"), QStringLiteral("Mensalidades"),
                  QStringLiteral("Recibo Mensalidade: ") + QString::number(recibo));
     };

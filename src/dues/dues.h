@@ -44,6 +44,10 @@ inline const QString kNoMonthChosen = QStringLiteral("Selecione pelo menos um m�
 inline const QString kNotEditableByMonth = QStringLiteral(
     "Este recibo foi lançado por intervalo ou abrange mais de um ano e não pode ser editado mês a mês.");
 inline const QString kReceiptGone = QStringLiteral("Este recibo não existe mais. Atualize a tela e tente novamente.");
+inline const QString kReasonEmpty = QStringLiteral("Informe o motivo da exclusão!");
+// HistoricoDelete.motivo holds 100 characters.
+inline constexpr int kReasonMax = 100;
+QString reasonTooLong();  // "O motivo da exclusão pode ter no máximo 100 caracteres."
 QString monthAlreadyPaid(int mes);  // "O mês de Março já foi pago no ano informado!"
 
 // "select * from FINANCEIRO where deletado=0 and idSocio=? order by ano, mes"
@@ -63,9 +67,15 @@ Ledger loadLedger(TDM& dm, int idSocio);
 // The monthly value after the member's discount (percent, e.g. "20.00").
 Money monthlyValue(Money social, const QString& perdesc);
 
-// Checks made as the months are ticked (they read the database, not the grid).
-std::optional<QString> checkMonth(TDM& dm, int idSocio, int ano, int mes);
-std::optional<QString> checkWholeYear(TDM& dm, int idSocio, int ano);
+// What FINANCEIRO.valor and FINANCEIRO.Total (DECIMAL(12,2)) hold; a cash
+// payment is also bounded by the till's column (caixa::kBalanceMax).
+inline constexpr Money kAmountMax = Money::columnMax(12);
+
+// Checks made as the months are ticked (they read the database, not the
+// grid). `editing` is the receipt open on the form, whose own months are
+// not "already paid": its months may be ticked again.
+std::optional<QString> checkMonth(TDM& dm, int idSocio, int ano, int mes, int editing = 0);
+std::optional<QString> checkWholeYear(TDM& dm, int idSocio, int ano, int editing = 0);
 
 // What the form holds when "Cadastrar Pagamento" is pressed.
 struct PaymentInput {
@@ -83,6 +93,18 @@ struct PaymentInput {
     bool atualizaSaldoCaixa = true;
     int editing = 0;   // receipt number being edited, 0 for a new payment
 };
+
+// The months a payment writes: one (year, month) per row in order, the
+// value of each row in cents (an interval total split exactly, the last
+// month taking the remainder) and the receipt's two references.
+struct MonthPlan {
+    QVector<QPair<int, int>> months;  // (ano, mes)
+    QVector<Money> values;
+    QString longRef;   // "Janeiro Fevereiro de 2024" / "De 11/2024 até 2/2025"
+    QString shortRef;  // "De 01 ate 03/2024" / "05/2024"
+    QString refusal;   // set when there is nothing to plan
+};
+MonthPlan planMonths(const PaymentInput& in);
 
 // What the printed receipt needs, gathered after the commit.
 struct ReceiptData {

@@ -7,6 +7,7 @@
 #include "db/database.h"
 #include "db/dates.h"
 #include "db/datasets.h"
+#include "db/text.h"
 #include "members/documents.h"
 #include "members/standing.h"
 
@@ -137,7 +138,11 @@ void writeSpouse(QSqlDatabase db, int id, const Spouse& c)
             dep.set("nascimento", dates::toSql(c.nascimento));
         db::exec(db, QStringLiteral("INSERT INTO DEPENDENTES SET ") + dep.sql(), dep.values);
     } else if (!c.dependente) {
-        db::exec(db, QStringLiteral("DELETE FROM DEPENDENTES WHERE idSocio = ? AND nome = ? AND cpf = ?"),
+        // Only the row this save made from the spouse: a dependent typed by
+        // hand with the same name and CPF stays.
+        db::exec(db,
+                 QStringLiteral("DELETE FROM DEPENDENTES WHERE idSocio = ? AND status = 0 AND parentesco = 'CONJUGE' "
+                                "AND nome = ? AND cpf = ?"),
                  {id, nome, c.cpf});
     }
 }
@@ -207,6 +212,36 @@ bool blankMask(const QString& text)
         if (c.isLetterOrNumber())
             return false;
     return true;
+}
+
+std::optional<QString> checkTextLimits(const MemberData& d)
+{
+    struct Limit {
+        const QString& value;
+        int max;
+        const char* field;
+    };
+    const QString nome = d.nome.trimmed(), localidade = d.localidade.trimmed(), conjuge = d.conjuge.nome.trimmed();
+    // The columns of DADOS and CONJUGE (the spouse's dependent row has the
+    // same sizes).
+    const Limit limits[] = {
+        {d.matricula, 10, "Matrícula"},       {nome, 45, "Nome"},
+        {d.endereco, 45, "Endereço"},         {localidade, 45, "Loc./Distr./Bairro"},
+        {d.cidade, 30, "Município"},          {d.cep, 9, "CEP"},
+        {d.cpf, 14, "CPF"},                   {d.ci, 30, "Outro Doc."},
+        {d.email, 100, "Email"},              {d.ct, 20, "CT"},
+        {d.apelido, 20, "Apelido"},           {d.fone, 14, "Fone"},
+        {d.previdencia, 16, "Inscr. Prev. Nº"}, {d.cei, 15, "CEI Nº"},
+        {d.tp, 15, "Insc. P. Rural"},         {d.titulo, 12, "Título Eleit."},
+        {d.pai, 45, "Nome Pai"},              {d.mae, 45, "Nome Mãe"},
+        {d.obs, 300, "Obs."},                 {conjuge, 45, "Nome do Cônjuge"},
+        {d.conjuge.ci, 11, "Identidade do Cônjuge"}, {d.conjuge.cpf, 14, "CPF do Cônjuge"},
+        {d.conjuge.atividade, 20, "Profissão do Cônjuge"},
+    };
+    for (const Limit& l : limits)
+        if (auto refused = text::checkLength(l.value, l.max, QString::fromUtf8(l.field)))
+            return refused;
+    return std::nullopt;
 }
 
 bool dateSet(const QDate& d)
@@ -280,15 +315,14 @@ LoadResult loadMember(QSqlDatabase db, const Session& s, int idSocio)
     }
 
     db::Query a = db::exec(db, QStringLiteral("SELECT Atividade FROM Atividades WHERE id_Socio = ?"), {idSocio});
-    bool anyActivity = false;
     while (a.next()) {
-        anyActivity = true;
         const int i = a.value(0).toInt();
         if (i >= 0 && i < kAtividades)
             d.atividades[std::size_t(i)] = true;
     }
-    // Without a ticked activity the main one shows as "Outros".
-    d.atividade = anyActivity ? atividade : kAtividadeOutros;
+    // The main activity is what is stored, activity rows or not: a load
+    // followed by a save must not turn it into "Outros".
+    d.atividade = atividade;
     r.ok = true;
     return r;
 }
@@ -350,6 +384,14 @@ SaveResult saveMember(QSqlDatabase db, const Session& s, Dialogs& dialogs, const
         return refused(kCheckSpouseCpf);
     if (typed.sexo != 0 && typed.sexo != 1)
         return refused(kChooseSex);
+    // Texts and amounts are checked against their columns here, with a
+    // message, rather than left to the server's own words.
+    if (auto tooLong = checkTextLimits(typed))
+        return refused(*tooLong);
+    if (auto bad = checkAmount(typed.renda, Money::columnMax(8)))
+        return refused(*bad);
+    if (typed.perdesc < Money() || typed.perdesc > Money::fromCents(10000))
+        return refused(kDiscountRange);
 
     MemberData d = typed;
     const bool existing = in.idSocio != 0;
@@ -363,9 +405,14 @@ SaveResult saveMember(QSqlDatabase db, const Session& s, Dialogs& dialogs, const
             int id = in.idSocio;
             if (existing) {
                 db::Query stored = db::exec(
-                    db, QStringLiteral("SELECT cpf FROM DADOS WHERE id = ? AND cod = ? FOR UPDATE"), {id, s.codStr});
+                    db, QStringLiteral("SELECT cpf, status FROM DADOS WHERE id = ? AND cod = ? FOR UPDATE"),
+                    {id, s.codStr});
                 if (!stored.next())
                     return refused(kMemberGone);
+                // Removed at another workstation since it was loaded: the
+                // save would bring the member back without anyone asking.
+                if (stored.value(1).toString() != QStringLiteral("A"))
+                    return refused(kMemberRemoved);
                 const QString cpf = stored.value(0).toString();
                 // A valid stored CPF is never overwritten by the save.
                 if (!cpfValido(cpf))
@@ -403,7 +450,7 @@ SaveResult saveMember(QSqlDatabase db, const Session& s, Dialogs& dialogs, const
             return *done;
         const Proposal next = proposeMatricula(db, s);
         if (!dialogs.ask(kQuestionTitle, matriculaTakenQuestion(d.matricula, next.matricula)))
-            return SaveResult{};
+            return refused(kNothingSaved);
         d.matricula = next.matricula;
     }
 }

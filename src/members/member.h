@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <optional>
 
 #include "app/dialogs.h"
 #include "app/session.h"
@@ -26,6 +27,10 @@ inline const QString kCpfRegistered =
     QStringLiteral("Este CPF já esta cadastrado, deseja buscar as informações do cadastro?");
 inline const QString kQuestionTitle = QStringLiteral("Pergunta do Sistema");
 inline const QString kMemberGone = QStringLiteral("Este sócio não foi encontrado. Atualize a lista e tente novamente.");
+inline const QString kMemberRemoved = QStringLiteral(
+    "Este sócio foi excluído em outra estação de trabalho. Nenhuma informação foi gravada.");
+inline const QString kNothingSaved = QStringLiteral("Nenhuma informação foi gravada.");
+inline const QString kDiscountRange = QStringLiteral("O desconto da mensalidade deve estar entre 0 e 100%.");
 // "Deseja excluir o Conjuge MARIA?"
 QString removeSpouseQuestion(const QString& nome);
 inline const QString kRemoveSpouseTitle = QStringLiteral("Pergunta!");
@@ -123,6 +128,10 @@ struct SaveResult {
     QString matricula;    // as stored
     QStringList notices;  // to show after a successful save
 };
+// The texts of a record against their columns, in the screen's order:
+// the first one too long, as a message, or nullopt.
+std::optional<QString> checkTextLimits(const MemberData& d);
+
 // "Salvar Dados": validates in the screen's order, then writes the member,
 // his activities, the spouse, the spouse's dependent row and the audit
 // entry as one transaction.

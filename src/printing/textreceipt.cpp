@@ -1,5 +1,6 @@
 #include "printing/textreceipt.h"
 
+#include "db/text.h"
 #include "printing/receiptnumbers.h"
 
 namespace qv::printing {
@@ -30,11 +31,14 @@ void heading(QStringList& out, const UnionHeader& h)
 
 }  // namespace
 
+// Columns are counted in characters: an emoji or any character outside
+// the basic plane takes one column and is never cut in half.
 QString e(const QString& texto, int quant, int tipo, int max)
 {
-    QString t = texto.left(qMax(0, max));
-    if (t.size() < quant) {
-        const QString pad(quant - t.size(), QLatin1Char(' '));
+    QString t = text::left(texto, qMax(0, max));
+    const qsizetype n = text::length(t);
+    if (n < quant) {
+        const QString pad(quant - n, QLatin1Char(' '));
         t = tipo == 1 ? t + pad : pad + t;
     }
     return t;
@@ -42,11 +46,12 @@ QString e(const QString& texto, int quant, int tipo, int max)
 
 QString centraliza(const QString& texto, int tamanho)
 {
-    if (texto.size() >= tamanho)
+    const qsizetype n = text::length(texto);
+    if (n >= tamanho)
         return texto;
-    const QString b((tamanho - texto.size()) / 2, QLatin1Char(' '));
+    const QString b((tamanho - n) / 2, QLatin1Char(' '));
     QString out = b + texto + b;
-    if (out.size() < tamanho)
+    if (n + 2 * b.size() < tamanho)
         out += QLatin1Char(' ');
     return out;
 }

@@ -21,6 +21,12 @@ TfVCaixa::TfVCaixa(qv::TDM& dm, QWidget* parent) : QDialog(parent), dm_(dm)
     setObjectName(QStringLiteral("TfVCaixa"));
     setWindowTitle(QStringLiteral("Valor do Caixa.."));
     auto* form = new QFormLayout;
+    // The day written is named, so a day chosen in the history is never
+    // corrected by surprise.
+    dia_ = new QLabel(this);
+    dia_->setObjectName(QStringLiteral("lblDiaCaixa"));
+    form->addRow(QStringLiteral("Dia:"), dia_);
+    setDay(QDate::currentDate());
     valor_ = new QLineEdit(this);
     valor_->setObjectName(QStringLiteral("edtNovoValor"));
     form->addRow(QStringLiteral("Novo valor:"), valor_);
@@ -45,14 +51,18 @@ namespace {
 // show any refusal. The value written, or nullopt when nothing was.
 std::optional<qv::Money> correct(qv::TDM& dm, const QDate& day, const QString& typed)
 {
-    const auto value = qv::Money::parse(typed);
-    if (!value) {
-        dm.dialogs().message(QStringLiteral("Valor inválido!"));
+    const qv::TypedAmount value = qv::readAmount(typed, qv::caixa::kBalanceMax);
+    if (!value.ok()) {
+        dm.dialogs().message(value.message);
         return std::nullopt;
     }
     try {
         std::optional<QString> refused;
-        if (!dm.run([&] { refused = qv::caixa::correctBalance(dm.db(), dm.session, day, *value); }))
+        if (!dm.run([&] {
+                qv::db::inTransaction(dm.db(), [&] {
+                    refused = qv::caixa::correctBalance(dm.db(), dm.session, day, value.value);
+                });
+            }))
             return std::nullopt;
         if (refused) {
             dm.dialogs().message(*refused);
@@ -62,10 +72,17 @@ std::optional<qv::Money> correct(qv::TDM& dm, const QDate& day, const QString& t
         dm.dialogs().message(e.text());
         return std::nullopt;
     }
-    return value;
+    return value.value;
 }
 
 }  // namespace
+
+void TfVCaixa::setDay(const QDate& day)
+{
+    day_ = day;
+    dia_->setText(qv::dates::toScreen(day)
+                  + (day == QDate::currentDate() ? QStringLiteral(" (hoje)") : QString()));
+}
 
 bool TfVCaixa::save()
 {

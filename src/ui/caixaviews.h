@@ -9,6 +9,7 @@
 
 #include "db/money.h"
 
+class QLabel;
 class QLineEdit;
 class QTableView;
 
@@ -21,7 +22,7 @@ class TfVCaixa : public QDialog {
 public:
     TfVCaixa(qv::TDM& dm, QWidget* parent = nullptr);
     // The day whose balance "Salvar" writes: today unless another was chosen.
-    void setDay(const QDate& day) { day_ = day; }
+    void setDay(const QDate& day);
     QDate day() const { return day_; }
     // "Salvar": writes the typed value into the day's row; later days stay.
     bool save();
@@ -32,6 +33,7 @@ signals:
 private:
     qv::TDM& dm_;
     QDate day_ = QDate::currentDate();
+    QLabel* dia_;
     QLineEdit* valor_;
 };
 

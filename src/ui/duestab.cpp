@@ -108,9 +108,18 @@ QLineEdit* moneyField(const char* name, QWidget* parent)
     return e;
 }
 
+// An emptied field stands for zero: entering a field that holds 0 empties it.
+qv::TypedAmount amountIn(const QLineEdit* e)
+{
+    return qv::readAmount(e->text(), d::kAmountMax, qv::EmptyAmount::Zero);
+}
+
+// What the form computes with; text that is not an amount counts as
+// nothing until "Cadastrar Pagamento" refuses it.
 Money moneyIn(const QLineEdit* e)
 {
-    return Money::parse(e->text()).value_or(Money());
+    const qv::TypedAmount a = amountIn(e);
+    return a.ok() ? a.value : Money();
 }
 
 QSpinBox* yearPicker(const char* name, QWidget* parent)
@@ -415,8 +424,14 @@ QWidget* DuesTab::buildPaymentForm(QWidget* parent)
     mensalidade_->installEventFilter(this);
     total_->installEventFilter(this);
     connect(mensalidade_, &QLineEdit::textEdited, this, [this] { recomputeTotal(); });
+    // A readable amount is shown in the form it is stored in; anything else
+    // stays as typed, so the operator sees what the refusal is about.
     for (QLineEdit* e : {mensalidade_, total_})
-        connect(e, &QLineEdit::editingFinished, this, [e] { e->setText(moneyIn(e).toPlain()); });
+        connect(e, &QLineEdit::editingFinished, this, [e] {
+            const qv::TypedAmount a = amountIn(e);
+            if (a.ok())
+                e->setText(a.value.toPlain());
+        });
     connect(ano_, &QSpinBox::valueChanged, this, &DuesTab::yearChanged);
     connect(forma_, &QButtonGroup::idClicked, this, [this](int id) {
         if (id == 1)
@@ -498,7 +513,8 @@ bool DuesTab::eventFilter(QObject* watched, QEvent* event)
     }
     if ((watched == mensalidade_ || watched == total_) && event->type() == QEvent::FocusIn) {
         auto* e = static_cast<QLineEdit*>(watched);
-        if (!e->isReadOnly() && moneyIn(e).isZero())
+        const qv::TypedAmount a = amountIn(e);
+        if (!e->isReadOnly() && a.ok() && a.value.isZero())
             e->clear();
     }
     return QWidget::eventFilter(watched, event);
@@ -520,7 +536,9 @@ void DuesTab::enter()
 void DuesTab::applyPaymentMethod()
 {
     interval_ = dm_.config.value(QStringLiteral("PagManual")).toBool();
-    if (!interval_)
+    // A receipt open on the form keeps its own value: "Alterar/Reimprimir"
+    // is often pressed only to reprint it.
+    if (!interval_ && !editando_)
         fillMonthlyFromSettings();
     intervalPanel_->setVisible(interval_);
     monthsPanel_->setVisible(!interval_);
@@ -566,8 +584,10 @@ void DuesTab::recomputeTotal()
     int checked = 0;
     for (QCheckBox* b : months_)
         checked += b->isChecked() ? 1 : 0;
-    // With nothing ticked the total is what the last untick left: 0.
-    total_->setText((moneyIn(mensalidade_) * checked).toPlain());
+    // With nothing ticked the total is what the last untick left: 0. A
+    // monthly value that is not an amount leaves no total to show.
+    const qv::TypedAmount monthly = amountIn(mensalidade_);
+    total_->setText(monthly.ok() ? (monthly.value * checked).toPlain() : QString());
 }
 
 void DuesTab::uncheckMonths()
@@ -720,7 +740,7 @@ void DuesTab::monthClicked(int mes, bool on)
         std::optional<QString> refusal;
         if (idSocio_ == 0)
             refusal = d::kSelectMember;
-        else if (!run([&] { refusal = d::checkMonth(dm_, idSocio_, ano_->value(), mes); })) {
+        else if (!run([&] { refusal = d::checkMonth(dm_, idSocio_, ano_->value(), mes, editando_ ? recibo_ : 0); })) {
             box->setChecked(false);
             return;
         }
@@ -739,7 +759,7 @@ void DuesTab::allMonthsClicked(bool on)
         std::optional<QString> refusal;
         if (idSocio_ == 0)
             refusal = d::kSelectMember;
-        else if (!run([&] { refusal = d::checkWholeYear(dm_, idSocio_, ano_->value()); })) {
+        else if (!run([&] { refusal = d::checkWholeYear(dm_, idSocio_, ano_->value(), editando_ ? recibo_ : 0); })) {
             allMonths_->setChecked(false);
             return;
         }
@@ -810,6 +830,16 @@ void DuesTab::cadastrarPagamento()
     busy_ = true;
     const auto release = qScopeGuard([this] { busy_ = false; });
 
+    // Typed amounts are refused here, before any question is asked.
+    const qv::TypedAmount monthly = amountIn(mensalidade_);
+    const qv::TypedAmount total = amountIn(total_);
+    for (const qv::TypedAmount* a : {interval_ ? &total : &monthly, &total}) {
+        if (!a->ok()) {
+            dialogs_.message(a->message);
+            return;
+        }
+    }
+
     d::PaymentInput in;
     in.idSocio = idSocio_;
     in.interval = interval_;
@@ -821,8 +851,8 @@ void DuesTab::cadastrarPagamento()
     in.mesIni = mesIni_->value();
     in.anoFim = anoFim_->value();
     in.mesFim = mesFim_->value();
-    in.monthly = moneyIn(mensalidade_);
-    in.total = moneyIn(total_);
+    in.monthly = monthly.value;
+    in.total = total.value;
     in.date = data_->date();
     in.tipoPag = forma_->checkedId() == 1 ? 1 : 0;
     in.conta = in.tipoPag == 1 ? conta_->currentData().toInt() : 0;

@@ -10,8 +10,11 @@ class QWidget;
 namespace qv::ui {
 
 // What is typed or pasted turns upper-case (lower-case) as it arrives.
-void upperCase(QLineEdit* edit);
-void lowerCase(QLineEdit* edit);
+// With `maxChars`, typing stops at that many characters (not UTF-16
+// units: an emoji counts one); a longer text set by the program stays whole.
+void upperCase(QLineEdit* edit, int maxChars = 0);
+void lowerCase(QLineEdit* edit, int maxChars = 0);
+void limitChars(QLineEdit* edit, int maxChars);
 
 // A date picker "dd/mm/yyyy" whose empty value is 1899-12-30, shown as
 // "30/12/1899".

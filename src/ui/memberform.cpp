@@ -56,20 +56,23 @@ QHBoxLayout* line(std::initializer_list<Part> parts, int spacing = 6)
     return row;
 }
 
+// `maxLength`: the column's size in characters (see fieldrules.h).
 QLineEdit* textField(const char* name, int maxLength, QWidget* parent)
 {
     auto* e = new QLineEdit(parent);
     e->setObjectName(QLatin1String(name));
-    e->setMaxLength(maxLength);
+    qv::ui::limitChars(e, maxLength);
     return e;
 }
 
 QLineEdit* upperField(const char* name, int maxLength, QWidget* parent)
 {
     QLineEdit* e = textField(name, maxLength, parent);
-    qv::ui::upperCase(e);
+    qv::ui::upperCase(e, maxLength);
     return e;
 }
+
+const QString kFoneMask = QStringLiteral("(99)99999-9999");
 
 QLineEdit* maskedField(const char* name, const QString& mask, QWidget* parent)
 {
@@ -229,7 +232,8 @@ QWidget* MemberForm::buildMain()
     matricula_ = textField("edtMatricula", 10, w);
     matricula_->setFixedWidth(fieldWidth(matricula_, 8));
     cpf_ = maskedField("edtCPF", kCpfMask, w);
-    ci_ = upperField("edtOutroDoc", 11, w);
+    // "Outro Doc." holds what its column holds.
+    ci_ = upperField("edtOutroDoc", 30, w);
     nome_ = upperField("edtNome", 45, w);
     endereco_ = upperField("edtEndereco", 45, w);
     localidade_ = upperField("edtLocalidade", 45, w);
@@ -237,13 +241,12 @@ QWidget* MemberForm::buildMain()
     cidade_->setObjectName(QStringLiteral("cbMunicipio"));
     cidade_->setEditable(true);
     cidade_->setInsertPolicy(QComboBox::NoInsert);
-    cidade_->lineEdit()->setMaxLength(30);
-    qv::ui::upperCase(cidade_->lineEdit());
+    qv::ui::upperCase(cidade_->lineEdit(), 30);
     cep_ = maskedField("edtCEP", QStringLiteral("99999-999"), w);
     nascimento_ = qv::ui::datePicker(QStringLiteral("dtNascimento"), w);
     associacao_ = qv::ui::datePicker(QStringLiteral("dtAssociacao"), w);
     email_ = textField("edtEmail", 100, w);
-    qv::ui::lowerCase(email_);
+    qv::ui::lowerCase(email_, 100);
     ct_ = textField("edtCT", 20, w);
     ct_->setFixedWidth(fieldWidth(ct_, 13));
 
@@ -306,7 +309,7 @@ QWidget* MemberForm::buildAdditional()
     box->setSpacing(3);
 
     apelido_ = upperField("edtApelido", 20, w);
-    fone_ = maskedField("edtFone", QStringLiteral("(99)99999-9999"), w);
+    fone_ = maskedField("edtFone", kFoneMask, w);
     previdencia_ = textField("edtPrevidencia", 16, w);
     cei_ = textField("edtCEI", 15, w);
     renda_ = moneyField("edtRenda", 999999.99, w);
@@ -466,9 +469,12 @@ void MemberForm::reset(bool newNumber)
                 dialogs_.message(p.message);
         }
     }
+    fone_->setInputMask(kFoneMask);
     for (QLineEdit* e : {endereco_, ci_, localidade_, cep_, email_, ct_, apelido_, fone_, previdencia_, cei_, pai_,
                          tp_, titulo_, mae_, obs_})
         e->clear();
+    foneStored_.clear();
+    foneShown_.clear();
     for (QDateEdit* d : {nascimento_, associacao_, dtaEstCivil_})
         qv::ui::setPickerDate(d, QDate());
     foto_->setPixmap(QPixmap());
@@ -530,7 +536,16 @@ void MemberForm::fill(const m::LoadedMember& mem)
     // The additional data is loaded with the rest whatever sub-tab shows,
     // so a save never writes blanks over data the screen did not read.
     apelido_->setText(d.apelido);
+    // A phone stored in another form (older numbers, eight digits) is shown
+    // as stored rather than forced through the mask, and a save that did
+    // not touch the field writes it back as it was.
     fone_->setText(d.fone);
+    if (!m::blankMask(d.fone) && maskedText(fone_) != d.fone) {
+        fone_->setInputMask(QString());
+        fone_->setText(d.fone);
+    }
+    foneStored_ = d.fone;
+    foneShown_ = maskedText(fone_);
     previdencia_->setText(d.previdencia);
     cei_->setText(d.cei);
     setMoney(renda_, d.renda);
@@ -572,7 +587,7 @@ m::MemberData MemberForm::screenData() const
     d.tipoSocio = tipoSocio_->checkedId() < 0 ? 0 : tipoSocio_->checkedId();
     d.sexo = sexo_->checkedId();
     d.apelido = apelido_->text();
-    d.fone = maskedText(fone_);
+    d.fone = idSocio_ != 0 && maskedText(fone_) == foneShown_ ? foneStored_ : maskedText(fone_);
     d.previdencia = previdencia_->text();
     d.cei = cei_->text();
     d.email = email_->text();

@@ -75,6 +75,8 @@ private:
     int idSocio_ = 0;
     bool ok_ = false;
     bool busy_ = false;
+    // The phone as stored and as the screen showed it after the load.
+    QString foneStored_, foneShown_;
     bool lookingUpCpf_ = false;
 
     QLabel* situacao_;

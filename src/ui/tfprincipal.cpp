@@ -21,6 +21,7 @@
 #include "ui/duestab.h"
 #include "ui/logviewer.h"
 #include "ui/caixaviews.h"
+#include "ui/cardtab.h"
 #include "printing/receiptnumbers.h"
 #include "ui/memberform.h"
 #include "ui/searchblock.h"
@@ -191,6 +192,12 @@ QWidget* TfPrincipal::buildRelatorios()
                              {QStringLiteral("Lista Cartões"), QStringLiteral("tabListaCartoes")},
                              {QStringLiteral("Log do Sistema"), QStringLiteral("tabLog")}},
                             tab);
+    // The third member search: the subject of the card and sheet prints.
+    QWidget* carteirinha = pcRelatorios_->findChild<QWidget*>(QStringLiteral("tabCarteirinha"));
+    auto* cb = new QVBoxLayout(carteirinha);
+    cb->setContentsMargins(0, 0, 0, 0);
+    carteirinha_ = new CardTab(dm_, carteirinha);
+    cb->addWidget(carteirinha_);
     tabLog_ = pcRelatorios_->widget(pcRelatorios_->count() - 1);
     // Only the master ever sees the audit log.
     pcRelatorios_->setTabVisible(pcRelatorios_->indexOf(tabLog_), false);
@@ -266,8 +273,15 @@ QWidget* TfPrincipal::buildFluxo()
             return;
         TfVCaixa dlg(dm_, this);
         dlg.setDay(caixaDay_.isValid() ? caixaDay_ : QDate::currentDate());
-        connect(&dlg, &TfVCaixa::saved, this, [this](qv::Money v) {
-            setCaixaBalance(v);
+        // A day chosen in the history serves that one correction; the
+        // panel goes back to today's balance.
+        connect(&dlg, &TfVCaixa::saved, this, [this] {
+            caixaDay_ = QDate();
+            try {
+                refreshCaixaBalance();
+            } catch (const qv::db::DbError& e) {
+                dialogs_.message(e.text());
+            }
             caixaHistory_->model()->reload();
         });
         dlg.exec();
@@ -353,7 +367,7 @@ void TfPrincipal::refreshReceiptCounters()
 
 void TfPrincipal::refreshCaixaBalance()
 {
-    setCaixaBalance(qv::caixa::balanceOn(dm_.db(), dm_.session.codStr, QDate::currentDate()));
+    setCaixaBalance(qv::caixa::currentBalance(dm_.db(), dm_.session.codStr));
 }
 
 void TfPrincipal::setCaixaBalance(qv::Money balance)
@@ -475,6 +489,11 @@ void TfPrincipal::tabSelected(int index)
         break;
     case Relatorios:
         pcRelatorios_->setTabVisible(pcRelatorios_->indexOf(tabLog_), s.master);
+        try {
+            dm_.run([&] { carteirinha_->enter(); });
+        } catch (const qv::db::DbError& e) {
+            dialogs_.message(e.text());
+        }
         break;
     case Fluxo:
         if (s.p3) {

@@ -27,6 +27,7 @@ class LogViewer;
 class CaixaHistory;
 class DuesTab;
 class MemberForm;
+class CardTab;
 class SearchBlock;
 
 class TfPrincipal : public QMainWindow {
@@ -97,6 +98,7 @@ private:
     std::unique_ptr<qv::dues::BackgroundRefresh> standingRefresh_;
     QLabel* totalCadastros_ = nullptr;
     SearchBlock* buscaSocios_ = nullptr;
+    CardTab* carteirinha_ = nullptr;
     MemberForm* socio_ = nullptr;
     DuesTab* mensalidades_ = nullptr;
     QWidget* pnlSaldo_ = nullptr;

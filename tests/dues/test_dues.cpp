@@ -197,7 +197,28 @@ TEST_F(DuesTest, RefusalsWriteNothing)
              in.anoIni = 2024, in.mesIni = 2, in.anoFim = 2024, in.mesFim = 6;
          },
          kIntervalPaid},
+        {"negative monthly value", [](PaymentInput& in) { in.monthly = m(-7200); in.total = m(-7200); }, kInvalidAmount},
+        {"negative interval total",
+         [](PaymentInput& in) {
+             in.interval = true;
+             in.anoIni = in.anoFim = 2023, in.mesIni = 1, in.mesFim = 2;
+             in.total = m(-100);
+         },
+         kInvalidAmount},
+        {"cash total over what the till holds", [](PaymentInput& in) { in.monthly = in.total = caixa::kBalanceMax + m(1); },
+         amountTooLarge(caixa::kBalanceMax)},
+        {"transfer total over the column",
+         [](PaymentInput& in) {
+             in.tipoPag = 1, in.conta = DuesTest::account;
+             in.monthly = in.total = kAmountMax + m(1);
+         },
+         amountTooLarge(kAmountMax)},
+        {"dated 2060", [](PaymentInput& in) { in.date = QDate(2060, 5, 1); }, caixa::dateOutOfRange(QDate::currentDate())},
+        {"dated before 2000", [](PaymentInput& in) { in.date = QDate(1999, 12, 31); },
+         caixa::dateOutOfRange(QDate::currentDate())},
+        {"no date", [](PaymentInput& in) { in.date = QDate(); }, caixa::dateOutOfRange(QDate::currentDate())},
     };
+    const int tillRows = test::adminScalar(QStringLiteral("SELECT COUNT(*) FROM vCaixa WHERE codstr = ?"), {kU}).toInt();
     test::makeUnion(QStringLiteral("7202"));
     for (const Case& c : cases) {
         PaymentInput in = months(id, 2024, {5}, m(3000));
@@ -212,6 +233,8 @@ TEST_F(DuesTest, RefusalsWriteNothing)
         EXPECT_EQ(till(), tillBefore) << c.what;
         EXPECT_EQ(liveRows(id), rows) << c.what;
     }
+    EXPECT_EQ(test::adminScalar(QStringLiteral("SELECT COUNT(*) FROM vCaixa WHERE codstr = ?"), {kU}).toInt(), tillRows)
+        << "no till day written ahead";
     // A restricted session is refused by the operation itself.
     dm->session.p2 = true;
     EXPECT_EQ(registerPayment(*dm, months(id, 2024, {6}, m(3000))).message, kNoTabPermission);
@@ -355,10 +378,150 @@ TEST_F(DuesTest, DeletionTakesTheWholeReceiptAndRecordsWhy)
 
     // The months can be paid again; a one-month receipt asks only the reason.
     ASSERT_TRUE(registerPayment(*dm, months(id, 2024, {4}, m(3000))).ok);
+    // A reason is required, and must fit its column (counted in
+    // characters: a hundred emoji fit, a hundred and one do not).
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
+    struct Reason {
+        QString text;
+        QString refusal;
+    };
+    const Reason reasons[] = {{QString(), kReasonEmpty}, {QStringLiteral("   "), kReasonEmpty},
+                              {emoji.repeated(101), reasonTooLong()}};
+    for (const Reason& r : reasons) {
+        dialogs.inputs = {r.text};
+        EXPECT_EQ(deleteMonth(*dm, id, 2024, 4).message, r.refusal);
+        EXPECT_EQ(liveRows(id), 1);
+    }
     dialogs.questions.clear();
-    dialogs.inputs = {QString()};
+    dialogs.inputs = {emoji.repeated(100)};
     ASSERT_TRUE(deleteMonth(*dm, id, 2024, 4).ok);
     EXPECT_EQ(dialogs.questions.size(), 1);
+    EXPECT_EQ(test::adminScalar(QStringLiteral("SELECT motivo FROM HistoricoDelete WHERE CodStr = ? ORDER BY id DESC LIMIT 1"),
+                                {kU})
+                  .toString(),
+              emoji.repeated(100));
+}
+
+TEST(DuesValues, MonthPlanOfAPayment)
+{
+    struct Case {
+        const char* what;
+        bool interval;
+        QVector<int> months;
+        int anoIni, mesIni, anoFim, mesFim;
+        qint64 total;
+        QVector<QPair<int, int>> expectMonths;
+        QVector<qint64> expectValues;
+        QString longRef, shortRef, refusal;
+    };
+    const Case cases[] = {
+        {"ticked out of order, twice", false, {3, 1, 3}, 0, 0, 0, 0, 0, {{2024, 1}, {2024, 3}}, {2400, 2400},
+         QStringLiteral("Janeiro Março de 2024"), QStringLiteral("De 01 ate 03/2024"), {}},
+        {"December alone", false, {12}, 0, 0, 0, 0, 0, {{2024, 12}}, {2400}, QStringLiteral("Dezembro de 2024"),
+         QStringLiteral("12/2024"), {}},
+        {"nothing ticked", false, {}, 0, 0, 0, 0, 0, {}, {}, {}, {}, kNoMonthChosen},
+        {"month 13", false, {13}, 0, 0, 0, 0, 0, {}, {}, {}, {}, kNoMonthChosen},
+        {"one month interval", true, {}, 2024, 5, 2024, 5, 3000, {{2024, 5}}, {3000},
+         QStringLiteral("De 5/2024 até 5/2024"), QStringLiteral("De 5/2024 até 5/2024"), {}},
+        {"a whole year", true, {}, 2023, 1, 2023, 12, 12000, {}, {}, {}, {}, {}},
+        {"across the year, remainder last", true, {}, 2024, 12, 2025, 2, 10000, {{2024, 12}, {2025, 1}, {2025, 2}},
+         {3333, 3333, 3334}, QStringLiteral("De 12/2024 até 2/2025"), QStringLiteral("De 12/2024 até 2/2025"), {}},
+        {"a cent over three months", true, {}, 2024, 1, 2024, 3, 1, {{2024, 1}, {2024, 2}, {2024, 3}}, {0, 0, 1},
+         QStringLiteral("De 1/2024 até 3/2024"), QStringLiteral("De 1/2024 até 3/2024"), {}},
+        {"backwards", true, {}, 2025, 1, 2024, 12, 100, {}, {}, {}, {}, kIntervalBackwards},
+        {"month 0", true, {}, 2024, 0, 2024, 3, 100, {}, {}, {}, {}, kNoMonthChosen},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PaymentInput in;
+        in.interval = c.interval;
+        in.ano = 2024;
+        in.months = c.months;
+        in.anoIni = c.anoIni, in.mesIni = c.mesIni, in.anoFim = c.anoFim, in.mesFim = c.mesFim;
+        in.monthly = m(2400);
+        in.total = m(c.total);
+        const MonthPlan p = planMonths(in);
+        EXPECT_EQ(p.refusal, c.refusal);
+        if (!c.refusal.isEmpty())
+            continue;
+        if (QByteArray(c.what) == "a whole year") {
+            EXPECT_EQ(p.months.size(), 12);
+            EXPECT_EQ(p.months.front(), qMakePair(2023, 1));
+            EXPECT_EQ(p.months.back(), qMakePair(2023, 12));
+            continue;
+        }
+        EXPECT_EQ(p.months, c.expectMonths);
+        QVector<qint64> cents;
+        for (Money v : p.values)
+            cents << v.cents();
+        EXPECT_EQ(cents, c.expectValues);
+        EXPECT_EQ(p.longRef, c.longRef);
+        EXPECT_EQ(p.shortRef, c.shortRef);
+    }
+}
+
+TEST_F(DuesTest, OddStoredRowsAndTheReceiptBeingEdited)
+{
+    // A legacy row with month 0 (or year 0) is not December of the year
+    // before: it blocks no payment.
+    const int id = newMember(QStringLiteral("LINHA ESTRANHA"));
+    for (auto [ano, mes] : {std::pair{2024, 0}, std::pair{0, 0}, std::pair{0, 5}})
+        test::adminExec(QStringLiteral("INSERT INTO FINANCEIRO (idSocio, ano, mes, valor, data, agrupador, tipoPag, "
+                                       "Total, str, deletado) VALUES (?, ?, ?, 10.00, ?, 0, 1, 10.00, ?, 0)"),
+                        {id, ano, mes, dates::toSql(QDate::currentDate()), kU});
+    Outcome dec = registerPayment(*dm, months(id, 2023, {12}, m(3000)));
+    EXPECT_TRUE(dec.ok) << dec.message.toStdString();
+    PaymentInput iv = months(id, 2023, {}, m(0));
+    iv.interval = true;
+    iv.anoIni = 2024, iv.mesIni = 1, iv.anoFim = 2024, iv.mesFim = 2;
+    iv.total = m(6000);
+    Outcome o = registerPayment(*dm, iv);
+    EXPECT_TRUE(o.ok) << o.message.toStdString();
+
+    // Ticking the months of the receipt open for editing is no "already paid".
+    const int other = newMember(QStringLiteral("EDITANDO"));
+    Outcome paid = registerPayment(*dm, months(other, 2024, {3, 4}, m(3000)));
+    ASSERT_TRUE(paid.ok);
+    ASSERT_TRUE(registerPayment(*dm, months(other, 2024, {6}, m(3000))).ok);
+    EXPECT_EQ(checkMonth(*dm, other, 2024, 4), monthAlreadyPaid(4));
+    EXPECT_EQ(checkMonth(*dm, other, 2024, 4, paid.receipt.recibo), std::nullopt);
+    EXPECT_EQ(checkMonth(*dm, other, 2024, 6, paid.receipt.recibo), monthAlreadyPaid(6)) << "another receipt's month";
+    EXPECT_EQ(checkWholeYear(*dm, other, 2024, paid.receipt.recibo), kYearHasPayments);
+}
+
+TEST_F(DuesTest, PostDatedAndUndatedReceiptsInTheTill)
+{
+    caixa::fillUpTo(test::adminDb(), kU, QDate::currentDate());
+    const QDate today = QDate::currentDate(), ahead = today.addDays(10), yesterday = today.addDays(-1);
+    test::adminExec(QStringLiteral("INSERT IGNORE INTO vCaixa (codstr, data, caixa) VALUES (?, ?, ?)"),
+                    {kU, dates::toSql(yesterday), till().toSql()});
+
+    // A cash receipt dated ahead, deleted today, leaves from its own date:
+    // today never held that money.
+    const int id = newMember(QStringLiteral("POS DATADO"));
+    PaymentInput in = months(id, 2024, {8}, m(4000));
+    in.date = ahead;
+    ASSERT_TRUE(registerPayment(*dm, in).ok);
+    const Money t0 = till(), a0 = till(ahead);
+    dialogs.inputs = {QStringLiteral("data errada")};
+    ASSERT_TRUE(deleteMonth(*dm, id, 2024, 8).ok);
+    EXPECT_EQ(till(), t0);
+    EXPECT_EQ(till(ahead), a0 - m(4000));
+
+    // A legacy cash receipt without a date, edited: its money leaves today,
+    // not from every stored day.
+    const int legacy = newMember(QStringLiteral("SEM DATA"));
+    test::adminExec(QStringLiteral("INSERT INTO FINANCEIRO (idSocio, ano, mes, valor, data, agrupador, tipoPag, "
+                                   "Total, str, deletado, retificador) VALUES (?, 2019, 3, 20.00, NULL, 99001, 0, 20.00, ?, 0, 0)"),
+                    {legacy, kU});
+    const Money y1 = till(yesterday), t1 = till();
+    PaymentInput edit = months(legacy, 2019, {3}, m(2000));
+    edit.editing = 99001;
+    dialogs.answers = {true};
+    Outcome e = registerPayment(*dm, edit);
+    ASSERT_TRUE(e.ok) << e.message.toStdString();
+    EXPECT_EQ(till(yesterday), y1);
+    EXPECT_EQ(till(), t1) << "old 20,00 out today, new 20,00 in today";
 }
 
 TEST_F(DuesTest, StandingFollowsTheRuleAfterEveryChange)

@@ -3,6 +3,7 @@
 // its deletion with the reason and the history that lists it.
 
 #include <QCheckBox>
+#include <QDateEdit>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -18,6 +19,8 @@
 #include <stdexcept>
 
 #include "app/datamodule.h"
+#include "cashbook/caixa.h"
+#include "db/dates.h"
 #include "dues/dues.h"
 #include "support/testdb.h"
 #include "support/uisession.h"
@@ -212,6 +215,76 @@ TEST_F(DuesUi, PayEditDeleteAndPayAgain)
     payNotPrinted();
     EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(" | ").toStdString();
     EXPECT_EQ(ledgerRow(0), paidRow(year, QStringLiteral("R$ 24,00"), {1, 2, 3}));
+}
+
+TEST_F(DuesUi, TypedAmountsDatesAndTheOpenReceipt)
+{
+    const int year = QDate::currentDate().year();
+    const int pedro = test::addMember(kUnion, QStringLiteral("PEDRO VALORES"), QStringLiteral("111.444.777-35"));
+    test::adminExec(QStringLiteral("UPDATE DADOS SET perdesc = '0.00' WHERE id = ?"), {pedro});
+    auto* busca = find<QLineEdit>(tab->search(), "edtBusca");
+    tab->search()->reload();
+    busca->setText(QStringLiteral("PEDRO"));
+    QTest::keyClick(busca, Qt::Key_Return);
+    ASSERT_EQ(tab->idSocio(), pedro);
+    auto rows = [&] {
+        return test::adminScalar(QStringLiteral("SELECT COUNT(*) FROM FINANCEIRO WHERE idSocio = ?"), {pedro}).toInt();
+    };
+    auto* monthly = w<QLineEdit>("edtMensalidade");
+    auto type = [&](QLineEdit* e, const QString& text) {
+        e->setFocus();
+        e->selectAll();
+        QTest::keyClicks(e, text);
+        QTest::keyClick(e, Qt::Key_Tab);
+    };
+
+    // What is not an amount is refused, never read as another amount.
+    tickMonths({1});
+    for (const char* bad : {"-10", "1.2.3", "dez"}) {
+        SCOPED_TRACE(bad);
+        dialogs.messages.clear();
+        type(monthly, QString::fromLatin1(bad));
+        EXPECT_EQ(monthly->text(), QString::fromLatin1(bad)) << "left as typed";
+        click("btnCadastrarPagamento");
+        EXPECT_EQ(dialogs.messages, QStringList{kInvalidAmount});
+        EXPECT_EQ(rows(), 0);
+    }
+
+    // A payment dated 2060 is refused before anything is written.
+    type(monthly, QStringLiteral("1.025,5"));
+    EXPECT_EQ(monthly->text(), QStringLiteral("1.025,50"));
+    EXPECT_EQ(total(), QStringLiteral("1.025,50"));
+    w<QDateEdit>("dtPagamento")->setDate(QDate(2060, 5, 1));
+    dialogs.messages.clear();
+    click("btnCadastrarPagamento");
+    EXPECT_EQ(dialogs.messages, QStringList{caixa::dateOutOfRange(QDate::currentDate())});
+    EXPECT_EQ(rows(), 0);
+    EXPECT_EQ(test::adminScalar(QStringLiteral("SELECT COUNT(*) FROM vCaixa WHERE codstr = ? AND data > ?"),
+                                {kUnion, dates::toSql(QDate::currentDate().addYears(1))})
+                  .toInt(),
+              0);
+
+    // Paid at a value of its own, opened again: leaving the tab and coming
+    // back keeps the receipt's value, and its own months tick again.
+    w<QDateEdit>("dtPagamento")->setDate(QDate::currentDate());
+    dialogs.messages.clear();
+    type(monthly, QStringLiteral("25"));
+    payNotPrinted();
+    ASSERT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(" | ").toStdString();
+    ASSERT_EQ(rows(), 1);
+    auto* grid = w<QTableWidget>("grdMensalidades");
+    tab->openReceiptAt(0, 1);
+    ASSERT_TRUE(tab->editing());
+    w<QTabWidget>("pcPrincipal")->setCurrentIndex(TfPrincipal::Socios);
+    w<QTabWidget>("pcPrincipal")->setCurrentIndex(TfPrincipal::Mensalidades);
+    EXPECT_EQ(monthly->text(), QStringLiteral("25,00"));
+    EXPECT_EQ(total(), QStringLiteral("25,00"));
+    click("chkMes01");
+    click("chkMes01");
+    EXPECT_TRUE(w<QCheckBox>("chkMes01")->isChecked());
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(" | ").toStdString();
+    EXPECT_EQ(grid->item(0, 0)->text(), QString::number(year));
+    click("btnLimpar");
 }
 
 }  // namespace

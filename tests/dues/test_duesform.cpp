@@ -84,7 +84,7 @@ TEST_F(DuesFormTest, DeletedReceiptsOfTheUnionOrOfOneMember)
     const int bia = test::addMember(kU, QStringLiteral("BIA"));
     const int caio = test::addMember(kU, QStringLiteral("CAIO"));
     payAndDelete(ana, QStringLiteral("valor \"errado\""));
-    payAndDelete(bia, QString());
+    payAndDelete(bia, QStringLiteral("engano"));
 
     struct Case {
         std::optional<int> member;

@@ -4,12 +4,14 @@
 
 #include <QDate>
 #include <QSqlRecord>
+#include <functional>
 #include <gtest/gtest.h>
 #include <ostream>
 
 #include "app/dialogs.h"
 #include "app/session.h"
 #include "db/database.h"
+#include "db/text.h"
 #include "members/documents.h"
 #include "members/member.h"
 #include "members/memberlist.h"
@@ -300,13 +302,85 @@ TEST_F(MemberRecord, SpouseDependentRowFollowsTheTick)
     saveOk(d, r.id);
     saveOk(d, r.id);
     EXPECT_EQ(spouseRows(r.id), 1);
+    // The same person typed by hand on the dependents tab is no spouse row.
+    test::adminExec(QStringLiteral("INSERT INTO DEPENDENTES (idSocio, nome, parentesco, cpf) VALUES (?, ?, 'ESPOSO(A)', ?)"),
+                    {r.id, d.conjuge.nome, d.conjuge.cpf});
     d.conjuge.dependente = false;
     saveOk(d, r.id);
-    EXPECT_EQ(spouseRows(r.id), 0);
+    EXPECT_EQ(spouseRows(r.id), 1);
+    EXPECT_EQ(test::adminScalar(QStringLiteral("SELECT parentesco FROM DEPENDENTES WHERE idSocio = ? AND nome = ?"),
+                                {r.id, d.conjuge.nome})
+                  .toString(),
+              QStringLiteral("ESPOSO(A)"));
     EXPECT_EQ(spouseRows(other), 1);
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM DEPENDENTES WHERE idSocio = ? AND nome = 'FILHO'"), {r.id}),
               1);
     EXPECT_FALSE(load(r.id).conjuge.dependente);
+}
+
+TEST_F(MemberRecord, StoredValuesSurviveALoadAndSaveAndLimitsAreTold)
+{
+    // A main activity without activity rows is what is stored, and a save
+    // of the loaded record keeps it.
+    MemberData d = full(QStringLiteral("9350"));
+    d.atividades = {};
+    const SaveResult r = saveOk(d);
+    test::adminExec(QStringLiteral("UPDATE DADOS SET atividade = 2 WHERE id = ?"), {r.id});
+    MemberData loaded = load(r.id);
+    EXPECT_EQ(loaded.atividade, 2);
+    saveOk(loaded, r.id);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT atividade FROM DADOS WHERE id = ?"), {r.id}), 2);
+
+    // Texts longer than their columns are refused with the field's name,
+    // counted in characters: 45 emoji make a 45-character name.
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x8C\xBE");
+    struct Case {
+        const char* what;
+        std::function<void(MemberData&)> change;
+        QString refusal;  // empty: saved
+    };
+    const Case cases[] = {
+        {"10,000-character name", [](MemberData& m) { m.nome = QString(10000, QLatin1Char('A')); },
+         text::tooLong(QStringLiteral("Nome"), 45)},
+        {"45 emoji", [&](MemberData& m) { m.nome = emoji.repeated(45); }, {}},
+        {"46 emoji", [&](MemberData& m) { m.nome = emoji.repeated(46); }, text::tooLong(QStringLiteral("Nome"), 45)},
+        {"long remarks", [](MemberData& m) { m.obs = QString(301, QLatin1Char('x')); },
+         text::tooLong(QStringLiteral("Obs."), 300)},
+        {"long other document", [](MemberData& m) { m.ci = QString(31, QLatin1Char('9')); },
+         text::tooLong(QStringLiteral("Outro Doc."), 30)},
+        {"long spouse document", [](MemberData& m) { m.conjuge.ci = QString(12, QLatin1Char('9')); },
+         text::tooLong(QStringLiteral("Identidade do Cônjuge"), 11)},
+        {"income over its column", [](MemberData& m) { m.renda = Money::columnMax(8) + Money::fromCents(1); },
+         amountTooLarge(Money::columnMax(8))},
+        {"negative income", [](MemberData& m) { m.renda = Money::fromCents(-1); }, kInvalidAmount},
+        {"discount over 100%", [](MemberData& m) { m.perdesc = Money::fromCents(10001); }, kDiscountRange},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MemberData m = load(r.id);
+        c.change(m);
+        const QString before = snapshot(r.id);
+        const SaveResult got = save(m, r.id);
+        EXPECT_EQ(got.message, c.refusal);
+        if (c.refusal.isEmpty()) {
+            EXPECT_TRUE(got.ok);
+            EXPECT_EQ(load(r.id).nome, m.nome);
+        } else {
+            EXPECT_EQ(snapshot(r.id), before);
+        }
+    }
+}
+
+TEST_F(MemberRecord, SaveOfAMemberRemovedMeanwhileIsRefused)
+{
+    const SaveResult r = saveOk(full(QStringLiteral("9360")));
+    const MemberData d = load(r.id);
+    test::adminExec(QStringLiteral("UPDATE DADOS SET status = 'X' WHERE id = ?"), {r.id});
+    const QString before = snapshot(r.id);
+    const SaveResult again = save(d, r.id);
+    EXPECT_FALSE(again.ok);
+    EXPECT_EQ(again.message, kMemberRemoved);
+    EXPECT_EQ(snapshot(r.id), before) << "not brought back";
 }
 
 TEST_F(MemberRecord, StandingRuleAndWhatTheSaveWrites)
@@ -377,7 +451,7 @@ TEST_F(MemberRecord, TakenRegistrationNumberIsReplacedOnlyWithConsent)
     dialogs.answers = {false};
     SaveResult r = save(full(QStringLiteral("777")));
     EXPECT_FALSE(r.ok);
-    EXPECT_TRUE(r.message.isEmpty());
+    EXPECT_EQ(r.message, kNothingSaved) << "the operator is told nothing was saved";
     ASSERT_EQ(dialogs.questions.size(), 1);
     EXPECT_TRUE(dialogs.questions[0].startsWith(QStringLiteral("A matrícula 777 já está sendo usada")));
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM DADOS WHERE cod = ?"), {kU}), members);
@@ -488,10 +562,24 @@ TEST_F(MemberRecord, FailureInTheMiddleLeavesNothingHalfWritten)
     d.nome = QStringLiteral("NOME NOVO");
     d.atividades = {true, true, true, true, true, true};
     d.conjuge.dependente = false;
-    // One character too many for the spouse's profession: refused by the
-    // server's strict mode after the member row, the audit entry and the
-    // activities were already sent.
-    d.conjuge.atividade = QString(21, QLatin1Char('X'));
+    // The server refuses the spouse row after the member row, the audit
+    // entry and the activities were already sent.
+    struct Trigger {
+        Trigger()
+        {
+            for (const char* event : {"INSERT", "UPDATE"})
+                test::adminDb().exec(QStringLiteral(
+                    "CREATE TRIGGER qv_falha_7801_%1 BEFORE %1 ON CONJUGE FOR EACH ROW BEGIN "
+                    "IF NEW.atividade = 'FALHA 7801' THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'falha simulada'; "
+                    "END IF; END").arg(QLatin1String(event)));
+        }
+        ~Trigger()
+        {
+            for (const char* event : {"INSERT", "UPDATE"})
+                test::adminDb().exec(QStringLiteral("DROP TRIGGER IF EXISTS qv_falha_7801_%1").arg(QLatin1String(event)));
+        }
+    } trigger;
+    d.conjuge.atividade = QStringLiteral("FALHA 7801");
     const QString before = snapshot(r.id);
     EXPECT_THROW(save(d, r.id), db::DbError);
     EXPECT_EQ(snapshot(r.id), before);

@@ -22,6 +22,7 @@
 #include "members/member.h"
 #include "support/testdb.h"
 #include "support/uisession.h"
+#include "ui/cardtab.h"
 #include "ui/searchblock.h"
 #include "ui/tflogin.h"
 #include "ui/tfprincipal.h"
@@ -315,6 +316,50 @@ TEST_F(MembersUi, PickerWarnsForMembersInArrearsAndMovesTheSearch)
         EXPECT_EQ(source.currentId(), id);
         EXPECT_EQ(picker.pickedId(), id);
     }
+}
+
+TEST_F(MembersUi, StoredOddValuesSurviveAndTheCardTabFindsMembers)
+{
+    // Values of older records: a long other document, a phone of eight
+    // digits, a main activity without activity rows.
+    const int id = member(QStringLiteral("DIEGO ANTIGO"), QStringLiteral("111.444.777-35"), QStringLiteral("77"), 1);
+    test::adminExec(QStringLiteral("UPDATE DADOS SET ci = '12345678901234567890', fone = '3333-4444', atividade = 2 "
+                                   "WHERE id = ?"),
+                    {id});
+    auto stored = [&] {
+        return scalar(QStringLiteral("SELECT CONCAT_WS('|', ci, fone, atividade) FROM DADOS WHERE id = ?"), {id})
+            .toString();
+    };
+    const QString before = stored();
+    dm->run([&] { block->reload(); });
+    search(QStringLiteral("DIEGO"));
+    QTest::keyClick(inBlock<QLineEdit>("edtBusca"), Qt::Key_Return);
+    ASSERT_EQ(loadedName(), QStringLiteral("DIEGO ANTIGO"));
+    EXPECT_EQ(w<QLineEdit>("edtOutroDoc")->text(), QStringLiteral("12345678901234567890"));
+    EXPECT_EQ(w<QLineEdit>("edtFone")->displayText(), QStringLiteral("3333-4444"));
+    EXPECT_TRUE(w<QRadioButton>("rbAtividade2")->isChecked());
+    save();
+    ASSERT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(" | ").toStdString();
+    EXPECT_EQ(stored(), before);
+
+    // The third search block, on "Carteirinha/Ficha de Sócio".
+    w<QTabWidget>("pcPrincipal")->setCurrentIndex(TfPrincipal::Relatorios);
+    auto* card = w<CardTab>("frmCarteirinha");
+    auto* busca = find<QLineEdit>(card->search(), "edtBusca");
+    busca->clear();
+    type(busca, QStringLiteral("DIE"));
+    QTest::keyClick(busca, Qt::Key_Return);
+    EXPECT_EQ(card->idSocio(), id);
+    EXPECT_EQ(w<QLabel>("lblNomeSocioCarteirinha")->text(), QStringLiteral("DIEGO ANTIGO"));
+    EXPECT_EQ(card->search()->list().rowOfId(carla_), -1) << "removed members are not listed";
+    // Its cursor is its own: the members tab's block stays where it was.
+    EXPECT_EQ(block->currentId(), id);
+    type(busca, QStringLiteral("X"));
+    busca->clear();
+    type(busca, QStringLiteral("ANA"));
+    QTest::keyClick(busca, Qt::Key_Return);
+    EXPECT_EQ(w<QLabel>("lblNomeSocioCarteirinha")->text(), QStringLiteral("ANA PAULA"));
+    EXPECT_EQ(block->currentId(), id);
 }
 
 }  // namespace

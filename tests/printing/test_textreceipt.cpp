@@ -23,6 +23,10 @@ TEST(TextReceipt, FieldAndCentringHelpers)
         {"ABCDEFGHIJ", 5, 0, 8, "ABCDEFGH"},   // cut to max
         {"ABCDE", 6, 1, 3, "ABC   "},          // cut first, then padded
         {"ÁGUA", 6, 0, 40, "  ÁGUA"},          // characters, not bytes
+        // An emoji is one character: padded as one, never cut in half.
+        {"JO\xF0\x9F\x98\x80O", 6, 1, 40, "JO\xF0\x9F\x98\x80O  "},
+        {"AB\xF0\x9F\x98\x80" "CD", 5, 1, 3, "AB\xF0\x9F\x98\x80  "},
+        {"A\xF0\x9F\x98\x80\xF0\x9F\x98\x80", 3, 1, 2, "A\xF0\x9F\x98\x80 "},
     };
     for (const ECase& c : es) {
         SCOPED_TRACE(c.texto);
@@ -39,6 +43,7 @@ TEST(TextReceipt, FieldAndCentringHelpers)
         {"AB", 5, " AB  "},
         {"ABC", 5, " ABC "},
         {"ÁÉ", 4, " ÁÉ "},
+        {"\xF0\x9F\x98\x80", 4, " \xF0\x9F\x98\x80  "},
         {"0123456789012345678901234567890", 32, "0123456789012345678901234567890 "},
         {"01234567890123456789012345678901", 32, "01234567890123456789012345678901"},
         {"012345678901234567890123456789012", 32, "012345678901234567890123456789012"},

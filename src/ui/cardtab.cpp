@@ -1,0 +1,52 @@
+#include "ui/cardtab.h"
+
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include "ui/searchblock.h"
+
+CardTab::CardTab(qv::TDM& dm, QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("frmCarteirinha"));
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(4, 4, 4, 4);
+
+    auto* pesquisa = new QGroupBox(QStringLiteral("Pesquisa de Sócios"), this);
+    pesquisa->setObjectName(QStringLiteral("grpPesquisaCarteirinha"));
+    busca_ = new SearchBlock(dm, QStringLiteral("qryConsulta3"), SearchBlock::Click | SearchBlock::Enter, pesquisa);
+    busca_->setObjectName(QStringLiteral("buscaCarteirinha"));
+    auto* p = new QVBoxLayout(pesquisa);
+    p->setContentsMargins(6, 4, 6, 6);
+    p->addWidget(busca_);
+    pesquisa->setFixedWidth(300);
+    row->addWidget(pesquisa);
+
+    auto* right = new QVBoxLayout;
+    auto* line = new QHBoxLayout;
+    line->addWidget(new QLabel(QStringLiteral("Nome do Sócio:"), this));
+    nome_ = new QLabel(this);
+    nome_->setObjectName(QStringLiteral("lblNomeSocioCarteirinha"));
+    QFont bold = nome_->font();
+    bold.setBold(true);
+    nome_->setFont(bold);
+    line->addWidget(nome_, 1);
+    right->addLayout(line);
+    right->addStretch();
+    row->addLayout(right, 1);
+
+    connect(busca_, &SearchBlock::memberChosen, this, [this] {
+        nome_->setText(busca_->currentValue(QStringLiteral("nome")).toString());
+    });
+}
+
+void CardTab::enter()
+{
+    busca_->reload();
+}
+
+int CardTab::idSocio() const
+{
+    return busca_->currentId();
+}

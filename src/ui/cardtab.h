@@ -1,0 +1,30 @@
+#pragma once
+// The "Carteirinha/Ficha de Sócio" page: the member search over its own
+// list (qryConsulta3) and the name of the member the card and sheet prints
+// are for, beside "Nome do Sócio:".
+
+#include <QWidget>
+
+class QLabel;
+class SearchBlock;
+
+namespace qv {
+class TDM;
+}
+
+class CardTab : public QWidget {
+    Q_OBJECT
+public:
+    explicit CardTab(qv::TDM& dm, QWidget* parent = nullptr);
+
+    // Each time the page is shown: the list again, the cursor kept.
+    // Throws db::DbError.
+    void enter();
+    SearchBlock* search() const { return busca_; }
+    // The member the prints are for: the one under the search's cursor.
+    int idSocio() const;
+
+private:
+    SearchBlock* busca_;
+    QLabel* nome_;
+};
