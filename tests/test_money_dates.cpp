@@ -101,4 +101,10 @@ TEST(Dates, EmptyDateSentinelAndForms)
     fromScreen(QStringLiteral("31/02/2024"), &ok);
     EXPECT_FALSE(ok);
     EXPECT_EQ(dottedVersion(4038), QStringLiteral("4.0.3.8"));
+    // Only a real date counts as given: the empty date and the days around
+    // it do not.
+    for (const QDate& d : {QDate(), kEmpty, QDate(1899, 12, 31), QDate(1, 1, 1)})
+        EXPECT_FALSE(isGiven(d)) << d.toString().toStdString();
+    for (const QDate& d : {QDate(1900, 1, 1), QDate(1980, 3, 15)})
+        EXPECT_TRUE(isGiven(d)) << d.toString().toStdString();
 }

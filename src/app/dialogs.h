@@ -13,8 +13,11 @@ class Dialogs {
 public:
     virtual ~Dialogs() = default;
     virtual void message(const QString& text) = 0;
-    // Yes/No question; true for Yes.
+    // Yes/No question; true for Yes. Enter answers Yes.
     virtual bool ask(const QString& title, const QString& text) = 0;
+    // A Yes/No question whose Yes deletes or overwrites something: Enter
+    // (and Esc) answer No, so a key pressed once too often loses nothing.
+    virtual bool askDestructive(const QString& title, const QString& text) { return ask(title, text); }
     // An input box; nullopt when cancelled.
     virtual std::optional<QString> input(const QString& title, const QString& label, bool secret) = 0;
     // Opens a web address in the default browser.
@@ -28,6 +31,7 @@ public:
     std::deque<std::optional<QString>> inputs;        // for input()
     QStringList messages;                             // every message()
     QStringList questions;                            // every ask() text
+    QStringList destructive;                          // the askDestructive() ones among them
     QStringList opened;                               // every openUrl()
 
     void message(const QString& text) override { messages << text; }
@@ -39,6 +43,11 @@ public:
         bool a = answers.front();
         answers.pop_front();
         return a;
+    }
+    bool askDestructive(const QString& title, const QString& text) override
+    {
+        destructive << text;
+        return ask(title, text);
     }
     std::optional<QString> input(const QString&, const QString& label, bool) override
     {

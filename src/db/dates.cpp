@@ -2,6 +2,11 @@
 
 namespace qv::dates {
 
+bool isGiven(const QDate& date)
+{
+    return date.isValid() && date >= QDate(1900, 1, 1);
+}
+
 QDate fromSql(const QVariant& value)
 {
     if (!value.isValid() || value.isNull())

@@ -11,6 +11,10 @@ namespace qv::dates {
 
 inline const QDate kEmpty(1899, 12, 30);
 
+// A date that was really given: valid and not before 1900, so neither the
+// empty date nor anything a mistyped century produces around it counts.
+bool isGiven(const QDate& date);
+
 // A date column as read: NULL, invalid and 1899-12-30 are all the empty date.
 QDate fromSql(const QVariant& value);
 // What is written for a date: the empty date goes as 1899-12-30.

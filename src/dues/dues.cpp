@@ -451,10 +451,10 @@ Outcome deleteMonth(TDM& dm, int idSocio, int ano, int mes)
     if (motivo->toUcs4().size() > kReasonMax)
         return refusal(reasonTooLong());
     if (rows > 1
-        && !dm.dialogs().ask(QStringLiteral("Pergunta!"),
-                             QStringLiteral("Este mês foi pago em um recibo com mais meses selecionados. Se você "
-                                            "excluir este mês, o recibo e todos meses pagos juntos serão excluídos. "
-                                            "Deseja realmente excluir?")))
+        && !dm.dialogs().askDestructive(QStringLiteral("Pergunta!"),
+                                        QStringLiteral("Este mês foi pago em um recibo com mais meses selecionados. "
+                                                       "Se você excluir este mês, o recibo e todos meses pagos "
+                                                       "juntos serão excluídos. Deseja realmente excluir?")))
         return cancelled();
 
     Outcome out;

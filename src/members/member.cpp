@@ -246,7 +246,7 @@ std::optional<QString> checkTextLimits(const MemberData& d)
 
 bool dateSet(const QDate& d)
 {
-    return d.isValid() && d != dates::kEmpty;
+    return dates::isGiven(d);
 }
 
 LoadResult loadMember(QSqlDatabase db, const Session& s, int idSocio)
@@ -469,7 +469,7 @@ SpouseRemoval removeSpouse(QSqlDatabase db, const Session& s, Dialogs& dialogs, 
     if (!q.next())
         return r;
     const int id = q.value(0).toInt();
-    if (!dialogs.ask(kRemoveSpouseTitle, removeSpouseQuestion(q.value(1).toString())))
+    if (!dialogs.askDestructive(kRemoveSpouseTitle, removeSpouseQuestion(q.value(1).toString())))
         return r;
     db::exec(db, QStringLiteral("DELETE FROM CONJUGE WHERE id = ?"), {id});
     r.removed = true;

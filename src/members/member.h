@@ -79,7 +79,7 @@ struct MemberData {
     Spouse conjuge;
 };
 
-// A date picker's value is "set" unless it is null or the empty date.
+// A date is "set" when it was really given (dates::isGiven).
 bool dateSet(const QDate& d);
 
 struct LoadedMember {

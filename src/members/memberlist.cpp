@@ -9,18 +9,11 @@
 
 namespace qv::members {
 
-namespace {
-
-// The sort key of a text: each character as its base letter in upper case
-// followed by the character itself ("Ân" -> "AÂNn"). Names then order by
-// letter first, so "ÂNGELA" sits among the A's rather than after
-// "ZULMIRA", and the key of a text is a prefix of the key of every value
-// that begins with that exact text: the exact matches of a prefix form one
-// range of the index, found by one binary search.
-QString sortKey(const QString& s)
+// What a clerk means by a name: "JOAO" finds "JOÃO".
+QString searchFold(const QString& s)
 {
     QString key;
-    key.reserve(2 * s.size());
+    key.reserve(s.size());
     for (QChar c : s) {
         QChar base = c;
         while (base.decompositionTag() == QChar::Canonical) {
@@ -30,12 +23,9 @@ QString sortKey(const QString& s)
             base = d[0];
         }
         key.append(base.toUpper());
-        key.append(c);
     }
     return key;
 }
-
-}  // namespace
 
 QString searchPrompt(SearchKey key)
 {
@@ -88,7 +78,7 @@ void MemberList::buildIndexes()
         const auto key = SearchKey(k);
         QVector<QString> keys(size());
         for (int r = 0; r < size(); ++r)
-            keys[r] = sortKey(text(r, key));
+            keys[r] = searchFold(text(r, key));
         Index& ix = indexes_[std::size_t(k)];
         ix.rows.resize(size());
         std::iota(ix.rows.begin(), ix.rows.end(), 0);
@@ -145,7 +135,7 @@ int MemberList::locate(SearchKey key, const QString& text) const
     if (text.isEmpty())
         return key == SearchKey::Matricula || isEmpty() ? -1 : 0;
     const Index& ix = index(key);
-    const QString k = sortKey(text);
+    const QString k = searchFold(text);
     const auto it = std::lower_bound(ix.keys.begin(), ix.keys.end(), k,
                                      [](const QString& a, const QString& b) { return a.compare(b) < 0; });
     return it != ix.keys.end() && it->startsWith(k) ? int(it - ix.keys.begin()) : -1;

@@ -22,6 +22,11 @@ enum class SearchKey { Nome = 0, Cpf = 1, Matricula = 2 };
 // "Digite o Nome abaixo para pesquisar", ... for the key chosen.
 QString searchPrompt(SearchKey key);
 
+// A text as the search compares and orders it: each character as its base
+// letter in upper case ("Conceição" -> "CONCEICAO"), as the server's
+// collation orders "order by nome". Equal folded values keep id order.
+QString searchFold(const QString& text);
+
 inline const QString kArrearsWarning = QStringLiteral("Aviso! Este sócio esta Inadimplente.");
 
 class MemberList {
@@ -50,10 +55,10 @@ public:
     int positionOf(SearchKey key, int row) const;
 
     // Position, in the key's order, of the first member whose value begins
-    // with `text`, compared exactly (letter case and accents count: names
-    // are stored upper-case and typed upper-case). An empty text finds the
-    // first member by name or CPF and nothing by registration number; -1
-    // when nothing matches, so the caller's cursor stays where it was.
+    // with `text`, whatever the accents and letter case of either ("JOAO"
+    // finds "JOÃO"). An empty text finds the first member by name or CPF
+    // and nothing by registration number; -1 when nothing matches, so the
+    // caller's cursor stays where it was.
     int locate(SearchKey key, const QString& text) const;
 
     // The warning for a member picked from a drop-down of this list when
@@ -64,7 +69,7 @@ private:
     struct Index {
         QVector<int> rows;       // position -> row
         QVector<int> positions;  // row -> position
-        QVector<QString> keys;   // sort key at each position, ascending
+        QVector<QString> keys;   // folded value at each position, ascending
     };
     void buildIndexes();
     const Index& index(SearchKey key) const { return indexes_[std::size_t(key)]; }

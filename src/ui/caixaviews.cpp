@@ -1,5 +1,7 @@
 #include "ui/caixaviews.h"
 
+#include <QAbstractItemDelegate>
+#include <QApplication>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QHeaderView>
@@ -182,11 +184,32 @@ CaixaHistory::CaixaHistory(qv::TDM& dm, QWidget* parent) : QWidget(parent)
     view_->verticalHeader()->hide();
     view_->horizontalHeader()->setStretchLastSection(true);
     view_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    view_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
-                           | QAbstractItemView::AnyKeyPressed);
+    // A balance is opened on purpose (double click or F2); a stray key
+    // while reading the list changes nothing.
+    view_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
+    view_->setToolTip(QStringLiteral("Dois cliques ou F2 para corrigir o saldo do dia; Enter salva, Esc cancela."));
     view_->installEventFilter(this);
     box->addWidget(view_, 1);
+    // Enter in the open balance: the delegate saves it first, then the
+    // rows are read again and the panel shows the last balance. Tab and a
+    // click elsewhere save without the re-read; Esc drops what was typed.
+    connect(view_->itemDelegate(), &QAbstractItemDelegate::closeEditor, this,
+            [this](QWidget*, QAbstractItemDelegate::EndEditHint hint) {
+                if (hint == QAbstractItemDelegate::SubmitModelCache)
+                    QMetaObject::invokeMethod(this, &CaixaHistory::reread, Qt::QueuedConnection);
+            });
     connect(view_, &QTableView::clicked, this, [this](const QModelIndex& i) { emit dayChosen(model_->dayAt(i.row())); });
+}
+
+void CaixaHistory::reread()
+{
+    const int row = view_->currentIndex().row();
+    model_->reload();
+    if (row >= 0 && row < model_->rowCount())
+        view_->setCurrentIndex(model_->index(row, 1));
+    else
+        view_->scrollToBottom();
+    emit balanceShown(model_->lastBalance());
 }
 
 bool CaixaHistory::eventFilter(QObject* watched, QEvent* event)
@@ -194,9 +217,12 @@ bool CaixaHistory::eventFilter(QObject* watched, QEvent* event)
     if (watched == view_ && event->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(event);
         if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
-            model_->reload();
-            view_->scrollToBottom();
-            emit balanceShown(model_->lastBalance());
+            // With a balance open the key reaches here before the delegate
+            // has saved it: the re-read waits for the save (closeEditor).
+            const QWidget* focus = QApplication::focusWidget();
+            const bool editing = focus && focus != view_ && view_->isAncestorOf(focus);
+            if (!editing)
+                reread();
             return true;
         }
     }
@@ -205,9 +231,9 @@ bool CaixaHistory::eventFilter(QObject* watched, QEvent* event)
 
 DoubleClickWatcher::DoubleClickWatcher(QWidget* target) : QObject(target)
 {
+    // The labels inside pass their double clicks on to the panel: watching
+    // them as well would report each double click twice.
     target->installEventFilter(this);
-    for (QWidget* child : target->findChildren<QWidget*>())
-        child->installEventFilter(this);
 }
 
 bool DoubleClickWatcher::eventFilter(QObject* watched, QEvent* event)

@@ -63,6 +63,8 @@ public:
     explicit CaixaHistory(qv::TDM& dm, QWidget* parent = nullptr);
     CaixaHistoryModel* model() const { return model_; }
     QTableView* view() const { return view_; }
+    // Reads the rows again and shows the last balance in the panel.
+    void reread();
 
 signals:
     // A row was chosen: the manual correction then writes that day.

@@ -3,7 +3,6 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QEvent>
 #include <QFileDialog>
 #include <QFrame>
@@ -20,6 +19,7 @@
 #include <QScopeGuard>
 #include <QSignalBlocker>
 #include <QSpinBox>
+#include <QSplitter>
 #include <QStandardPaths>
 #include <QStyle>
 #include <QStyledItemDelegate>
@@ -35,6 +35,7 @@
 #include "printing/render/receiptprint.h"
 #include "printing/render/textprint.h"
 #include "printing/textreceipt.h"
+#include "ui/datefield.h"
 #include "ui/pdfpreview.h"
 #include "ui/searchblock.h"
 
@@ -173,14 +174,21 @@ DuesTab::DuesTab(qv::TDM& dm, qv::Dialogs& dialogs, QWidget* parent) : QWidget(p
     auto* p = new QVBoxLayout(pesquisa);
     p->setContentsMargins(6, 4, 6, 6);
     p->addWidget(busca_);
-    pesquisa->setFixedWidth(300);
-    row->addWidget(pesquisa);
+    pesquisa->setMinimumWidth(280);
 
     pages_ = new QTabWidget(this);
     pages_->setObjectName(QStringLiteral("pcMensalidades"));
     pages_->addTab(buildLedgerPage(), QStringLiteral("Mensalidades"));
     pages_->addTab(buildHistoryPage(), QStringLiteral("Histórico de recibos excluídos"));
-    row->addWidget(pages_, 1);
+    // The search widens with the window (and at the divider): whole names.
+    auto* split = new QSplitter(Qt::Horizontal, this);
+    split->setObjectName(QStringLiteral("splitMensalidades"));
+    split->setChildrenCollapsible(false);
+    split->addWidget(pesquisa);
+    split->addWidget(pages_);
+    split->setStretchFactor(0, 1);
+    split->setStretchFactor(1, 3);
+    row->addWidget(split);
 
     connect(busca_, &SearchBlock::memberChosen, this,
             [this](int id) { selectMember(id, busca_->lastTrigger() != SearchBlock::Enter); });
@@ -334,10 +342,8 @@ QWidget* DuesTab::buildPaymentForm(QWidget* parent)
 
     mensalidade_ = moneyField("edtMensalidade", g);
     ano_ = yearPicker("edtAnoPagamento", g);
-    data_ = new QDateEdit(QDate::currentDate(), g);
-    data_->setObjectName(QStringLiteral("dtPagamento"));
-    data_->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    data_->setCalendarPopup(true);
+    data_ = new qv::ui::DateField(QStringLiteral("dtPagamento"), dialogs_, g);
+    data_->setDate(QDate::currentDate());
     total_ = moneyField("edtValorTotal", g);
     QFont totalFont = total_->font();
     totalFont.setBold(true);
@@ -356,7 +362,7 @@ QWidget* DuesTab::buildPaymentForm(QWidget* parent)
     values->addWidget(caption(QStringLiteral("Valor Total:"), g), 3, 0);
     values->addWidget(total_, 3, 1);
     values->setRowStretch(4, 1);
-    const int fieldWidth = std::max(data_->sizeHint().width() + 8, total_->maximumWidth());
+    const int fieldWidth = std::max(data_->maximumWidth(), total_->maximumWidth());
     for (QWidget* f : std::initializer_list<QWidget*>{mensalidade_, ano_, data_, total_})
         f->setFixedWidth(fieldWidth);
 

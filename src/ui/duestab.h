@@ -11,7 +11,6 @@
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
-class QDateEdit;
 class QFrame;
 class QLabel;
 class QLineEdit;
@@ -24,6 +23,9 @@ class SearchBlock;
 namespace qv {
 class Dialogs;
 class TDM;
+}
+namespace qv::ui {
+class DateField;
 }
 namespace qv::dues {
 struct ReceiptData;
@@ -107,7 +109,7 @@ private:
     QSpinBox* mesFim_;
     QLineEdit* mensalidade_;
     QSpinBox* ano_;
-    QDateEdit* data_;
+    qv::ui::DateField* data_;
     QLineEdit* total_;
     QButtonGroup* forma_;
     QComboBox* conta_;

@@ -1,12 +1,8 @@
 #include "ui/fieldrules.h"
 
-#include <QCalendarWidget>
-#include <QDateEdit>
-#include <QEvent>
 #include <QLineEdit>
 #include <QValidator>
 
-#include "db/dates.h"
 #include "db/text.h"
 
 namespace qv::ui {
@@ -48,23 +44,6 @@ void rule(QLineEdit* edit, Case c, int maxChars)
     edit->setValidator(new TextRule(c, maxChars, edit));
 }
 
-// The calendar of an empty date opens on today's month, not on 1899.
-class TodayPage : public QObject {
-public:
-    TodayPage(QDateEdit* edit) : QObject(edit), edit_(edit) {}
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Show && edit_->date() == dates::kEmpty) {
-            const QDate today = QDate::currentDate();
-            static_cast<QCalendarWidget*>(watched)->setCurrentPage(today.year(), today.month());
-        }
-        return false;
-    }
-
-private:
-    QDateEdit* edit_;
-};
-
 }  // namespace
 
 void upperCase(QLineEdit* edit, int maxChars)
@@ -80,29 +59,6 @@ void lowerCase(QLineEdit* edit, int maxChars)
 void limitChars(QLineEdit* edit, int maxChars)
 {
     rule(edit, Case::Keep, maxChars);
-}
-
-QDateEdit* datePicker(const QString& objectName, QWidget* parent)
-{
-    auto* d = new QDateEdit(parent);
-    d->setObjectName(objectName);
-    d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    d->setCalendarPopup(true);
-    d->setMinimumDate(dates::kEmpty);
-    d->setDate(dates::kEmpty);
-    d->calendarWidget()->installEventFilter(new TodayPage(d));
-    return d;
-}
-
-void setPickerDate(QDateEdit* edit, const QDate& date)
-{
-    edit->setDate(date.isValid() ? date : dates::kEmpty);
-}
-
-QDate pickerDate(const QDateEdit* edit)
-{
-    const QDate d = edit->date();
-    return d == dates::kEmpty ? QDate() : d;
 }
 
 }  // namespace qv::ui

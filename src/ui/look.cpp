@@ -1,6 +1,11 @@
 #include "ui/look.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QScreen>
+#include <QWidget>
+#include <QTranslator>
 #include <QStyleFactory>
 
 namespace qv::ui {
@@ -11,6 +16,41 @@ void applyBaseLook()
     // the manuals and the pictures the federation sends out.
     if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion")))
         QApplication::setStyle(fusion);
+}
+
+void fitToScreen(QWidget* window, QSize wanted)
+{
+    const QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    if (!screen) {
+        window->resize(wanted);
+        return;
+    }
+    const QRect free = screen->availableGeometry();
+    // The frame the window manager adds around the window: borders and a
+    // title bar of about 30 pixels.
+    const QSize frame(16, 40);
+    const QSize size = wanted.boundedTo(free.size() - frame).expandedTo(window->minimumSize());
+    window->resize(size);
+    window->move(free.x() + std::max(0, (free.width() - size.width() - frame.width()) / 2),
+                 free.y() + std::max(0, (free.height() - size.height() - frame.height()) / 2));
+}
+
+bool loadPortuguese()
+{
+    const QLocale br(QLocale::Portuguese, QLocale::Brazil);
+    QLocale::setDefault(br);
+    const QString dir = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    bool loaded = false;
+    for (const char* name : {"qtbase", "qtmultimedia"}) {
+        auto* t = new QTranslator(qApp);
+        if (t->load(br, QLatin1String(name), QStringLiteral("_"), dir)) {
+            QApplication::installTranslator(t);
+            loaded = loaded || QLatin1String(name) == QLatin1String("qtbase");
+        } else {
+            delete t;
+        }
+    }
+    return loaded;
 }
 
 }  // namespace qv::ui

@@ -1,9 +1,29 @@
 #pragma once
 // The program's base look, the same on every workstation.
 
+#include <QSize>
+
+class QWidget;
+
+#include <QString>
+
 namespace qv::ui {
+
+// The tip of a tab or button whose area is not built yet (it is disabled).
+inline const QString kNotYet =
+    QStringLiteral("Em construção: esta área ainda não está disponível nesta versão.");
 
 // Call once, right after the application object exists.
 void applyBaseLook();
+
+// Gives a window the size it asks for, or less where the screen's free
+// area (taskbar and title bar left out) is smaller, centred on that area.
+// The window stays resizable.
+void fitToScreen(QWidget* window, QSize wanted);
+
+// Qt's own texts (calendar, file and print dialogs, context menus) in
+// Brazilian Portuguese, and numbers and dates in the Brazilian form. False
+// when Qt's translations are not installed (the texts stay in English).
+bool loadPortuguese();
 
 }  // namespace qv::ui

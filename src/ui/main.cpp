@@ -28,6 +28,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quorvo"));
     qv::ui::applyBaseLook();
+    qv::ui::loadPortuguese();
 
     QSplashScreen splash(qv::ui::splashPixmap());
     splash.show();

@@ -3,7 +3,6 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QDoubleSpinBox>
 #include <QEvent>
 #include <QGridLayout>
@@ -12,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMetaMethod>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -20,7 +20,9 @@
 
 #include "app/datamodule.h"
 #include "db/database.h"
+#include "ui/datefield.h"
 #include "ui/fieldrules.h"
+#include "ui/look.h"
 
 namespace m = qv::members;
 
@@ -109,6 +111,8 @@ QDoubleSpinBox* moneyField(const char* name, double maximum, QWidget* parent)
     s->setRange(0, maximum);
     s->setButtonSymbols(QAbstractSpinBox::NoButtons);
     s->setAlignment(Qt::AlignRight);
+    // "1.234,56": the thousands point, as every amount on screen.
+    s->setGroupSeparatorShown(true);
     return s;
 }
 
@@ -210,12 +214,41 @@ MemberForm::MemberForm(qv::TDM& dm, qv::Dialogs& dialogs, QWidget* parent)
 
     connect(btnNovo_, &QPushButton::clicked, this, &MemberForm::novoCadastro);
     connect(btnSalvar_, &QPushButton::clicked, this, &MemberForm::salvar);
+    btnExcluir_->setEnabled(false);
+    btnExcluir_->setToolTip(qv::ui::kNotYet);
     connect(btnExcluir_, &QPushButton::clicked, this, [this] {
         if (idSocio_ != 0)
             emit removalRequested(idSocio_, QStringLiteral("Excluir o Sócio ") + nome_->text());
     });
     cpf_->installEventFilter(this);
     lblMatricula_->installEventFilter(this);
+    orderTabs();
+}
+
+void MemberForm::connectNotify(const QMetaMethod& signal)
+{
+    QWidget::connectNotify(signal);
+    if (signal == QMetaMethod::fromSignal(&MemberForm::removalRequested)) {
+        btnExcluir_->setEnabled(true);
+        btnExcluir_->setToolTip(QString());
+    }
+}
+
+void MemberForm::orderTabs()
+{
+    QList<QWidget*> chain{matricula_, cpf_, ci_, nome_, endereco_, localidade_, cep_, cidade_, nascimento_,
+                          email_, associacao_};
+    for (QButtonGroup* g : {sexo_, tipoSocio_})
+        for (QAbstractButton* b : g->buttons())
+            chain << b;
+    chain << ct_ << pages_ << apelido_ << fone_ << titulo_ << previdencia_ << cei_ << tp_ << renda_ << civil_
+          << dtaEstCivil_ << perdesc_ << pai_ << mae_ << obs_;
+    for (QAbstractButton* b : atividade_->buttons())
+        chain << b;
+    chain << atividades_ << conjNome_ << conjCi_ << conjCpf_ << conjNascimento_ << conjProfissao_
+          << conjDependente_ << btnRemoverConjuge_ << btnNovo_ << btnExcluir_ << btnSalvar_;
+    for (int i = 1; i < chain.size(); ++i)
+        setTabOrder(chain[i - 1], chain[i]);
 }
 
 QWidget* MemberForm::buildMain()
@@ -243,8 +276,8 @@ QWidget* MemberForm::buildMain()
     cidade_->setInsertPolicy(QComboBox::NoInsert);
     qv::ui::upperCase(cidade_->lineEdit(), 30);
     cep_ = maskedField("edtCEP", QStringLiteral("99999-999"), w);
-    nascimento_ = qv::ui::datePicker(QStringLiteral("dtNascimento"), w);
-    associacao_ = qv::ui::datePicker(QStringLiteral("dtAssociacao"), w);
+    nascimento_ = new qv::ui::DateField(QStringLiteral("dtNascimento"), dialogs_, w);
+    associacao_ = new qv::ui::DateField(QStringLiteral("dtAssociacao"), dialogs_, w);
     email_ = textField("edtEmail", 100, w);
     qv::ui::lowerCase(email_, 100);
     ct_ = textField("edtCT", 20, w);
@@ -314,7 +347,7 @@ QWidget* MemberForm::buildAdditional()
     cei_ = textField("edtCEI", 15, w);
     renda_ = moneyField("edtRenda", 999999.99, w);
     renda_->setPrefix(QStringLiteral("R$ "));
-    renda_->setFixedWidth(fieldWidth(renda_, 10));
+    renda_->setFixedWidth(fieldWidth(renda_, 12));
     tp_ = textField("edtInscProdutor", 15, w);
     titulo_ = textField("edtTitulo", 12, w);
     titulo_->setFixedWidth(fieldWidth(titulo_, 12));
@@ -324,7 +357,7 @@ QWidget* MemberForm::buildAdditional()
     civil_->setCurrentIndex(-1);
     civil_->setMinimumContentsLength(8);
     civil_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    dtaEstCivil_ = qv::ui::datePicker(QStringLiteral("dtEstCivil"), w);
+    dtaEstCivil_ = new qv::ui::DateField(QStringLiteral("dtEstCivil"), dialogs_, w);
     dtaEstCivil_->setToolTip(QStringLiteral("Data de início do estado civil."));
     perdesc_ = moneyField("edtDescMensalidade", 100.0, w);
     perdesc_->setFixedWidth(fieldWidth(perdesc_, 6));
@@ -387,12 +420,13 @@ QWidget* MemberForm::buildSpouse(QWidget* parent)
     conjCi_ = upperField("edtConjIdentidade", 11, g);
     conjCi_->setFixedWidth(fieldWidth(conjCi_, 12));
     conjCpf_ = maskedField("edtConjCPF", kCpfMask, g);
-    conjNascimento_ = qv::ui::datePicker(QStringLiteral("dtConjNascimento"), g);
+    conjNascimento_ = new qv::ui::DateField(QStringLiteral("dtConjNascimento"), dialogs_, g);
     conjProfissao_ = upperField("edtConjProfissao", 20, g);
     conjDependente_ = new QCheckBox(QStringLiteral("Dependente"), g);
     conjDependente_->setObjectName(QStringLiteral("chkConjDependente"));
     auto* remover = new QPushButton(QStringLiteral("Remover Conjuge"), g);
     remover->setObjectName(QStringLiteral("btnRemoverConjuge"));
+    btnRemoverConjuge_ = remover;
     connect(remover, &QPushButton::clicked, this, &MemberForm::removerConjuge);
 
     auto* rows = new QVBoxLayout(g);
@@ -449,7 +483,7 @@ void MemberForm::clearSpouse()
     conjNome_->clear();
     conjCi_->clear();
     conjCpf_->clear();
-    qv::ui::setPickerDate(conjNascimento_, QDate());
+    conjNascimento_->setDate(QDate());
     conjProfissao_->clear();
 }
 
@@ -475,8 +509,8 @@ void MemberForm::reset(bool newNumber)
         e->clear();
     foneStored_.clear();
     foneShown_.clear();
-    for (QDateEdit* d : {nascimento_, associacao_, dtaEstCivil_})
-        qv::ui::setPickerDate(d, QDate());
+    for (qv::ui::DateField* d : {nascimento_, associacao_, dtaEstCivil_})
+        d->setDate(QDate());
     foto_->setPixmap(QPixmap());
     foto_->setText(QStringLiteral("Foto"));
     setMoney(renda_, {});
@@ -491,6 +525,7 @@ void MemberForm::reset(bool newNumber)
     choose(atividade_, m::kAtividadeOutros);
     clearSpouse();
     conjDependente_->setChecked(false);
+    emit shown(0);
 }
 
 void MemberForm::novoCadastro()
@@ -526,10 +561,10 @@ void MemberForm::fill(const m::LoadedMember& mem)
     email_->setText(d.email);
     ct_->setText(d.ct);
     localidade_->setText(d.localidade);
-    qv::ui::setPickerDate(nascimento_, d.nascimento);
+    nascimento_->setDate(d.nascimento);
     cidade_->setEditText(d.cidade);
     cep_->setText(d.cep);
-    qv::ui::setPickerDate(associacao_, d.associacao);
+    associacao_->setDate(d.associacao);
     choose(sexo_, d.sexo);
     choose(tipoSocio_, d.tipoSocio);
 
@@ -551,7 +586,7 @@ void MemberForm::fill(const m::LoadedMember& mem)
     setMoney(renda_, d.renda);
     pai_->setText(d.pai);
     civil_->setCurrentIndex(d.civil);
-    qv::ui::setPickerDate(dtaEstCivil_, d.dtaEstCivil);
+    dtaEstCivil_->setDate(d.dtaEstCivil);
     tp_->setText(d.tp);
     mae_->setText(d.mae);
     setMoney(perdesc_, d.perdesc);
@@ -562,13 +597,14 @@ void MemberForm::fill(const m::LoadedMember& mem)
     titulo_->setText(d.titulo);
     conjNome_->setText(d.conjuge.nome);
     conjCi_->setText(d.conjuge.ci);
-    qv::ui::setPickerDate(conjNascimento_, d.conjuge.nascimento);
+    conjNascimento_->setDate(d.conjuge.nascimento);
     conjCpf_->setText(d.conjuge.cpf);
     conjProfissao_->setText(d.conjuge.atividade);
     conjDependente_->setChecked(d.conjuge.dependente);
     // Long values read from their beginning, not from where setText left the cursor.
     for (QLineEdit* e : findChildren<QLineEdit*>())
         e->setCursorPosition(0);
+    emit shown(idSocio_);
 }
 
 m::MemberData MemberForm::screenData() const
@@ -582,8 +618,8 @@ m::MemberData MemberForm::screenData() const
     d.cep = maskedText(cep_);
     d.cpf = maskedText(cpf_);
     d.ci = ci_->text();
-    d.nascimento = qv::ui::pickerDate(nascimento_);
-    d.associacao = qv::ui::pickerDate(associacao_);
+    d.nascimento = nascimento_->date();
+    d.associacao = associacao_->date();
     d.tipoSocio = tipoSocio_->checkedId() < 0 ? 0 : tipoSocio_->checkedId();
     d.sexo = sexo_->checkedId();
     d.apelido = apelido_->text();
@@ -596,7 +632,7 @@ m::MemberData MemberForm::screenData() const
     d.titulo = titulo_->text();
     d.renda = moneyOf(renda_);
     d.civil = civil_->currentIndex();
-    d.dtaEstCivil = qv::ui::pickerDate(dtaEstCivil_);
+    d.dtaEstCivil = dtaEstCivil_->date();
     d.perdesc = moneyOf(perdesc_);
     d.pai = pai_->text();
     d.mae = mae_->text();
@@ -607,7 +643,7 @@ m::MemberData MemberForm::screenData() const
     d.conjuge.nome = conjNome_->text();
     d.conjuge.ci = conjCi_->text();
     d.conjuge.cpf = maskedText(conjCpf_);
-    d.conjuge.nascimento = qv::ui::pickerDate(conjNascimento_);
+    d.conjuge.nascimento = conjNascimento_->date();
     d.conjuge.atividade = conjProfissao_->text();
     d.conjuge.dependente = conjDependente_->isChecked();
     return d;

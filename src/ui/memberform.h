@@ -10,7 +10,6 @@
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
-class QDateEdit;
 class QDoubleSpinBox;
 class QLabel;
 class QLineEdit;
@@ -21,6 +20,9 @@ class QTabWidget;
 namespace qv {
 class Dialogs;
 class TDM;
+}
+namespace qv::ui {
+class DateField;
 }
 
 class MemberForm : public QWidget {
@@ -48,6 +50,8 @@ public:
     QTabWidget* subTabs() const { return pages_; }
 
 signals:
+    // The member now on the screen: 0 after a reset (a new record).
+    void shown(int id);
     // A save completed; the lists of members are to be refreshed.
     void saved(int id);
     // "Excluir Cadastro" with a member loaded: the removal dialog's title and id.
@@ -55,11 +59,15 @@ signals:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // "Excluir Cadastro" works once someone takes up the removal.
+    void connectNotify(const QMetaMethod& signal) override;
 
 private:
     QWidget* buildMain();
     QWidget* buildAdditional();
     QWidget* buildSpouse(QWidget* parent);
+    // Tab walks the form as it reads: left to right, top to bottom.
+    void orderTabs();
     void fill(const qv::members::LoadedMember& m);
     qv::members::MemberData screenData() const;
     void showStanding(int inadimplente);
@@ -89,8 +97,8 @@ private:
     QLineEdit* cep_;
     QLineEdit* cpf_;
     QLineEdit* ci_;
-    QDateEdit* nascimento_;
-    QDateEdit* associacao_;
+    qv::ui::DateField* nascimento_;
+    qv::ui::DateField* associacao_;
     QButtonGroup* tipoSocio_;
     QButtonGroup* sexo_;
     QLineEdit* email_;
@@ -106,7 +114,7 @@ private:
     QLineEdit* tp_;
     QLineEdit* titulo_;
     QComboBox* civil_;
-    QDateEdit* dtaEstCivil_;
+    qv::ui::DateField* dtaEstCivil_;
     QDoubleSpinBox* perdesc_;
     QLineEdit* pai_;
     QLineEdit* mae_;
@@ -117,11 +125,12 @@ private:
     QLineEdit* conjNome_;
     QLineEdit* conjCi_;
     QLineEdit* conjCpf_;
-    QDateEdit* conjNascimento_;
+    qv::ui::DateField* conjNascimento_;
     QLineEdit* conjProfissao_;
     QCheckBox* conjDependente_;
 
     QPushButton* btnNovo_;
     QPushButton* btnSalvar_;
     QPushButton* btnExcluir_;
+    QPushButton* btnRemoverConjuge_;
 };

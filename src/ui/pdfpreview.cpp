@@ -14,13 +14,17 @@
 
 #include "app/dialogs.h"
 #include "printing/render/pdfrender.h"
+#include "ui/look.h"
 
 PdfPreview::PdfPreview(const QByteArray& pdf, const QString& title, qv::Dialogs& dialogs, QWidget* parent)
     : QDialog(parent), pdf_(pdf), dialogs_(dialogs)
 {
     setObjectName(QStringLiteral("PdfPreview"));
     setWindowTitle(title);
-    resize(820, 900);
+    // A page and its buttons; on a 768-pixel screen the page shrinks, the
+    // buttons stay in reach.
+    setSizeGripEnabled(true);
+    qv::ui::fitToScreen(this, QSize(820, 900));
     buffer_ = new QBuffer(&pdf_, this);
     buffer_->open(QIODevice::ReadOnly);
     document_ = new QPdfDocument(this);

@@ -21,15 +21,25 @@ void QtDialogs::message(const QString& text)
     box.exec();
 }
 
-bool QtDialogs::ask(const QString& title, const QString& text)
+bool QtDialogs::question(const QString& title, const QString& text, bool yesByDefault)
 {
     QMessageBox box(QMessageBox::Question, title, text, QMessageBox::NoButton, owner());
     QPushButton* yes = box.addButton(QStringLiteral("Sim"), QMessageBox::YesRole);
     QPushButton* no = box.addButton(QStringLiteral("Não"), QMessageBox::NoRole);
-    box.setDefaultButton(yes);
+    box.setDefaultButton(yesByDefault ? yes : no);
     box.setEscapeButton(no);
     box.exec();
     return box.clickedButton() == yes;
+}
+
+bool QtDialogs::ask(const QString& title, const QString& text)
+{
+    return question(title, text, true);
+}
+
+bool QtDialogs::askDestructive(const QString& title, const QString& text)
+{
+    return question(title, text, false);
 }
 
 std::optional<QString> QtDialogs::input(const QString& title, const QString& label, bool secret)

@@ -1,5 +1,6 @@
 #include "ui/searchblock.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -123,18 +124,20 @@ SearchBlock::SearchBlock(qv::TDM& dm, const QString& dataset, int triggers, QWid
     grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid_->setAlternatingRowColors(true);
     grid_->setWordWrap(false);
+    // Tab leaves the list for the next control; the arrows walk it.
+    grid_->setTabKeyNavigation(false);
     grid_->verticalHeader()->hide();
     // Fixed row heights keep a list of tens of thousands of members quick.
     grid_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     grid_->verticalHeader()->setDefaultSectionSize(grid_->fontMetrics().height() + 6);
     QHeaderView* h = grid_->horizontalHeader();
-    h->setSectionResizeMode(0, QHeaderView::Interactive);
-    h->setSectionResizeMode(1, QHeaderView::Stretch);
-    h->setSectionResizeMode(2, QHeaderView::Interactive);
-    const QFontMetrics fm = grid_->fontMetrics();
-    grid_->setColumnWidth(0, fm.horizontalAdvance(QStringLiteral("Matrícula")) + 10);
-    grid_->setColumnWidth(2, fm.horizontalAdvance(QStringLiteral("000.000.000-00")) + 10);
+    h->setSectionResizeMode(QHeaderView::Interactive);
+    h->setHighlightSections(false);
+    grid_->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     grid_->installEventFilter(this);
+    grid_->viewport()->installEventFilter(this);
+    text_->installEventFilter(this);
+    fitColumns();
     box->addWidget(grid_, 1);
 
     connect(keys_, &QButtonGroup::idClicked, this, &SearchBlock::keyChosen);
@@ -164,6 +167,23 @@ void SearchBlock::adopt(std::shared_ptr<const MemberList> list, int positionOnId
     const int keep = currentId();
     list_ = std::move(list);
     model_->setList(list_);
+    // The widest value of each column, measured once per list: only the
+    // longest texts can be the widest.
+    const QFontMetrics fm = grid_->fontMetrics();
+    static const SearchKey columns[] = {SearchKey::Matricula, SearchKey::Nome, SearchKey::Cpf};
+    for (int c = 0; c < 3; ++c) {
+        int longest = 0;
+        for (int r = 0; r < list_->size(); ++r)
+            longest = std::max(longest, int(list_->text(r, columns[c]).size()));
+        int widest = fm.horizontalAdvance(model_->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString()) + 16;
+        for (int r = 0; r < list_->size(); ++r) {
+            const QString t = list_->text(r, columns[c]);
+            if (t.size() + 4 >= longest)
+                widest = std::max(widest, fm.horizontalAdvance(t) + 14);
+        }
+        contentWidth_[std::size_t(c)] = widest;
+    }
+    fitColumns();
     const int target = list_->rowOfId(positionOnId) >= 0 ? positionOnId : keep;
     if (!setCurrentId(target) && !list_->isEmpty())
         moveTo(0);
@@ -190,6 +210,25 @@ int SearchBlock::currentId() const
 {
     const QModelIndex at = grid_->currentIndex();
     return at.isValid() ? list_->id(model_->listRow(at.row())) : 0;
+}
+
+void SearchBlock::fitColumns()
+{
+    const QFontMetrics fm = grid_->fontMetrics();
+    // Before any list: room for a registration number and a CPF.
+    const int matricula = std::max(contentWidth_[0], fm.horizontalAdvance(QStringLiteral("Matrícula")) + 16);
+    const int cpf = std::max(contentWidth_[2], fm.horizontalAdvance(QStringLiteral("000.000.000-00")) + 14);
+    const int room = grid_->viewport()->width() - matricula - cpf;
+    grid_->setColumnWidth(0, matricula);
+    grid_->setColumnWidth(1, std::max(contentWidth_[1], room));
+    grid_->setColumnWidth(2, cpf);
+}
+
+void SearchBlock::showMember(int id)
+{
+    shownId_ = id;
+    if (id == 0 || !setCurrentId(id))
+        grid_->selectionModel()->clearSelection();
 }
 
 bool SearchBlock::setCurrentId(int id)
@@ -236,12 +275,32 @@ void SearchBlock::choose(Trigger t)
         return;
     if (const int id = currentId()) {
         lastTrigger_ = t;
+        shownId_ = id;
         emit memberChosen(id);
     }
 }
 
 bool SearchBlock::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == grid_->viewport() && event->type() == QEvent::Resize)
+        fitColumns();
+    // Letters typed in the list go to the search text: the list's own
+    // search by first letter would move the highlight off the member shown.
+    if (watched == grid_ && event->type() == QEvent::KeyPress) {
+        auto* k = static_cast<QKeyEvent*>(event);
+        const QString typed = k->text();
+        if (!typed.isEmpty() && typed[0].isPrint() && !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+            text_->setFocus(Qt::OtherFocusReason);
+            text_->insert(typed);
+            return true;
+        }
+    }
+    // Leaving the search text for anything but the list, without choosing,
+    // puts the highlight back on the member shown.
+    if (watched == text_ && event->type() == QEvent::FocusOut && shownId_ != 0
+        && QApplication::focusWidget() != grid_ && currentId() != shownId_) {
+        setCurrentId(shownId_);
+    }
     if (watched == grid_ && event->type() == QEvent::KeyRelease) {
         auto* k = static_cast<QKeyEvent*>(event);
         switch (k->key()) {

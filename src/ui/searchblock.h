@@ -7,6 +7,7 @@
 #include <QAbstractTableModel>
 #include <QComboBox>
 #include <QWidget>
+#include <array>
 #include <memory>
 
 #include "members/memberlist.h"
@@ -64,6 +65,11 @@ public:
 
     int currentId() const;  // 0 when the list is empty
     bool setCurrentId(int id);
+    // The member the tab shows, loaded by another way than this block (a
+    // save, the CPF lookup, a new record: 0). The highlight moves to him,
+    // or goes away when he is not listed, so the grid never points at
+    // another member than the one on the screen.
+    void showMember(int id);
     QVariant currentValue(const QString& column) const;
     const qv::members::MemberList& list() const { return model_->list(); }
     std::shared_ptr<const qv::members::MemberList> sharedList() const { return list_; }
@@ -85,12 +91,16 @@ private:
     void textChanged(const QString& text);
     void moveTo(int gridRow);
     void choose(Trigger t);
+    // Every column as wide as its longest value; the name takes the room left.
+    void fitColumns();
 
     qv::TDM& dm_;
     void adopt(std::shared_ptr<const qv::members::MemberList> list, int positionOnId);
     QString dataset_;
     int triggers_;
     Trigger lastTrigger_ = Click;
+    int shownId_ = 0;  // the member the tab shows, as far as this block knows
+    std::array<int, 3> contentWidth_{};
     std::shared_ptr<const qv::members::MemberList> list_;
     MemberListModel* model_;
     QButtonGroup* keys_;

@@ -6,10 +6,12 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMetaMethod>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QSplitter>
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -28,6 +30,7 @@
 #include "app/netwatch.h"
 #include "db/database.h"
 #include "db/dates.h"
+#include "ui/look.h"
 #include "ui/wheelblock.h"
 
 namespace {
@@ -54,6 +57,34 @@ QTabWidget* subTabs(const QString& name, std::initializer_list<std::pair<QString
     for (const auto& [caption, objectName] : tabs)
         t->addTab(page(objectName), caption);
     return t;
+}
+
+using qv::ui::kNotYet;
+
+// Whether a page holds anything to read or work with. Sub-tabs that hold
+// nothing are disabled on the way, with a tip that says why, so a clerk
+// never lands on a blank page wondering what went wrong.
+bool hasContent(QWidget* w)
+{
+    if (auto* tabs = qobject_cast<QTabWidget*>(w)) {
+        bool any = false;
+        for (int i = 0; i < tabs->count(); ++i) {
+            const bool built = hasContent(tabs->widget(i));
+            tabs->setTabEnabled(i, built);
+            tabs->setTabToolTip(i, built ? QString() : kNotYet);
+            any = any || (built && tabs->isTabVisible(i));
+        }
+        return any;
+    }
+    bool any = false;
+    for (QWidget* c : w->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (qobject_cast<QTabWidget*>(c) || qobject_cast<QGroupBox*>(c) || qobject_cast<QSplitter*>(c)
+            || c->metaObject() == &QWidget::staticMetaObject || c->metaObject() == &QFrame::staticMetaObject)
+            any = hasContent(c) || any;
+        else
+            any = true;
+    }
+    return any;
 }
 
 }  // namespace
@@ -101,7 +132,7 @@ TfPrincipal::TfPrincipal(qv::TDM& dm, qv::Dialogs& dialogs, QWidget* parent)
     connect(netWatch_, &qv::NetWatch::wentOffline, this, [this] { dialogs_.message(qv::kInternetDown); });
     netWatch_->start();
 
-    resize(1010, 700);
+    qv::ui::fitToScreen(this, QSize(1010, 700));
 }
 
 TfPrincipal::~TfPrincipal() = default;
@@ -154,13 +185,23 @@ QWidget* TfPrincipal::buildSocios()
         }
     });
 
-    // The search keeps the width that shows whole names; the form the rest.
+    // The grid follows the member on the screen, however he got there.
+    connect(socio_, &MemberForm::shown, buscaSocios_, &SearchBlock::showMember);
+
+    // The search widens with the window (and by hand, at the divider), so
+    // long names read whole; the form keeps what it needs.
     auto* leftPane = new QWidget(tab);
     leftPane->setLayout(left);
     left->setContentsMargins(0, 0, 0, 0);
-    leftPane->setFixedWidth(330);
-    row->addWidget(leftPane);
-    row->addWidget(cadastro, 1);
+    leftPane->setMinimumWidth(300);
+    auto* split = new QSplitter(Qt::Horizontal, tab);
+    split->setObjectName(QStringLiteral("splitSocios"));
+    split->setChildrenCollapsible(false);
+    split->addWidget(leftPane);
+    split->addWidget(cadastro);
+    split->setStretchFactor(0, 1);
+    split->setStretchFactor(1, 2);
+    row->addWidget(split);
     return tab;
 }
 
@@ -341,6 +382,10 @@ QWidget* TfPrincipal::buildInformacoes()
     videos->setObjectName(QStringLiteral("btnVideoTutoriais"));
     videos->setMinimumHeight(32);
     connect(videos, &QPushButton::clicked, this, &TfPrincipal::videoTutorialsRequested);
+    // Enabled once the lessons are taken up by whoever shows them.
+    btnVideos_ = videos;
+    videos->setEnabled(false);
+    videos->setToolTip(kNotYet);
     auto* b = new QHBoxLayout;
     b->addWidget(videos);
     b->addStretch();
@@ -440,6 +485,27 @@ void TfPrincipal::firstShow()
     }
     startStandingRefresh();
     emit firstShown();
+    markUnbuilt();
+}
+
+void TfPrincipal::markUnbuilt()
+{
+    for (int i = 0; i < pc_->count(); ++i) {
+        if (i == Sair)
+            continue;
+        const bool built = hasContent(pc_->widget(i));
+        pc_->setTabEnabled(i, built);
+        pc_->setTabToolTip(i, built ? QString() : kNotYet);
+    }
+}
+
+void TfPrincipal::connectNotify(const QMetaMethod& signal)
+{
+    QMainWindow::connectNotify(signal);
+    if (signal == QMetaMethod::fromSignal(&TfPrincipal::videoTutorialsRequested)) {
+        btnVideos_->setEnabled(true);
+        btnVideos_->setToolTip(QString());
+    }
 }
 
 void TfPrincipal::startStandingRefresh()

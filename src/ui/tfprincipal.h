@@ -63,6 +63,7 @@ signals:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void connectNotify(const QMetaMethod& signal) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -80,6 +81,8 @@ private:
     // Shows the refusal and switches the tab's contents off for the rest
     // of the run.
     void closeTab(int index);
+    // Tabs and buttons of areas not built yet: disabled, with a tip.
+    void markUnbuilt();
 
     qv::TDM& dm_;
     qv::Dialogs& dialogs_;
@@ -103,4 +106,5 @@ private:
     DuesTab* mensalidades_ = nullptr;
     QWidget* pnlSaldo_ = nullptr;
     QLabel* saldoCaixa_ = nullptr;
+    QWidget* btnVideos_ = nullptr;
 };

@@ -3,7 +3,6 @@
 // its deletion with the reason and the history that lists it.
 
 #include <QCheckBox>
-#include <QDateEdit>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -24,6 +23,7 @@
 #include "dues/dues.h"
 #include "support/testdb.h"
 #include "support/uisession.h"
+#include "ui/datefield.h"
 #include "ui/duestab.h"
 #include "ui/searchblock.h"
 #include "ui/tflogin.h"
@@ -254,7 +254,7 @@ TEST_F(DuesUi, TypedAmountsDatesAndTheOpenReceipt)
     type(monthly, QStringLiteral("1.025,5"));
     EXPECT_EQ(monthly->text(), QStringLiteral("1.025,50"));
     EXPECT_EQ(total(), QStringLiteral("1.025,50"));
-    w<QDateEdit>("dtPagamento")->setDate(QDate(2060, 5, 1));
+    w<ui::DateField>("dtPagamento")->setDate(QDate(2060, 5, 1));
     dialogs.messages.clear();
     click("btnCadastrarPagamento");
     EXPECT_EQ(dialogs.messages, QStringList{caixa::dateOutOfRange(QDate::currentDate())});
@@ -266,7 +266,7 @@ TEST_F(DuesUi, TypedAmountsDatesAndTheOpenReceipt)
 
     // Paid at a value of its own, opened again: leaving the tab and coming
     // back keeps the receipt's value, and its own months tick again.
-    w<QDateEdit>("dtPagamento")->setDate(QDate::currentDate());
+    w<ui::DateField>("dtPagamento")->setDate(QDate::currentDate());
     dialogs.messages.clear();
     type(monthly, QStringLiteral("25"));
     payNotPrinted();

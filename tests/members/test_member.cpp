@@ -236,6 +236,10 @@ TEST_F(MemberRecord, ValidationsStopInTheirOrderAndWriteNothing)
         {[](MemberData& d) { d.cpf = QStringLiteral("   .   .   -  "); }, kCheckCpf},
         {[](MemberData& d) { d.nome = QStringLiteral("   "); d.nascimento = QDate(); }, kNameBlank},
         {[](MemberData& d) { d.nascimento = QDate(1899, 12, 30); d.conjuge.cpf = QStringLiteral("1"); }, kBirthDate},
+        {[](MemberData& d) { d.nascimento = QDate(); }, kBirthDate},
+        // What a picker stuck at its lowest date wrote as a birth date.
+        {[](MemberData& d) { d.nascimento = QDate(1899, 12, 31); }, kBirthDate},
+        {[](MemberData& d) { d.nascimento = QDate(1850, 3, 15); }, kBirthDate},
         {[](MemberData& d) { d.conjuge.cpf = QStringLiteral("111.444.777-36"); d.sexo = -1; }, kCheckSpouseCpf},
         {[](MemberData& d) { d.sexo = -1; }, kChooseSex},
     };

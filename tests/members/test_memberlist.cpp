@@ -34,12 +34,12 @@ QVector<int> idsInOrder(const MemberList& l, SearchKey key)
     return ids;
 }
 
-TEST(MemberList, IndexesOrderByLetterThenAccentAndRegistrationNumbersAsText)
+TEST(MemberList, IndexesOrderByFoldedLettersAndRegistrationNumbersAsText)
 {
     const MemberList l = sample();
-    // By letter, and at the first letter that differs only in its accent or
-    // case, the plain capital first: "ÁLVARO" ends the A's, "Ana" follows "ANT".
-    EXPECT_EQ(idsInOrder(l, SearchKey::Nome), (QVector<int>{1, 7, 2, 3, 4, 5, 6}));
+    // As the server's collation orders names: accents and case aside
+    // ("ÁLVARO" as ALVARO, "Ana minúscula" as ANA MINUSCULA), equal names by id.
+    EXPECT_EQ(idsInOrder(l, SearchKey::Nome), (QVector<int>{5, 4, 1, 7, 3, 2, 6}));
     EXPECT_EQ(idsInOrder(l, SearchKey::Matricula), (QVector<int>{3, 1, 7, 2, 5, 4, 6}));
     EXPECT_EQ(idsInOrder(l, SearchKey::Cpf), (QVector<int>{2, 5, 7, 4, 1, 6, 3}));
     for (int row = 0; row < l.size(); ++row)
@@ -58,16 +58,18 @@ TEST(MemberList, LocateFindsTheFirstMatchOfTheKeysOrder)
         const char* why;
     };
     const Case cases[] = {
-        {SearchKey::Nome, "ANA", 1, "first of two equal names, then by id"},
-        {SearchKey::Nome, "ANA SOUZA", 1, "whole name"},
-        {SearchKey::Nome, "ANT", 2, "the plain spelling first"},
+        {SearchKey::Nome, "ANA", 4, "first in the order, whatever the case"},
+        {SearchKey::Nome, "ANA SOUZA", 1, "whole name; of two equal names the lower id"},
+        {SearchKey::Nome, "ANT", 3, "BRANDÃO before LIMA"},
         {SearchKey::Nome, "ANTÔ", 3, "accent typed finds the accented name"},
-        {SearchKey::Nome, "ANTONIO B", 0, "without the accent the accented name is not found"},
-        {SearchKey::Nome, "ALV", 0, "Á is not A"},
+        {SearchKey::Nome, "ANTONIO B", 3, "without the accent the accented name is found"},
+        {SearchKey::Nome, "ANTÓNIO L", 2, "another accent finds the plain name"},
+        {SearchKey::Nome, "JOAO", 0, "no such name"},
+        {SearchKey::Nome, "ALV", 5, "A finds Á"},
         {SearchKey::Nome, "ÁLV", 5, "accented first letter"},
-        {SearchKey::Nome, "ANA M", 0, "letter case counts"},
-        {SearchKey::Nome, "Ana m", 4, "stored lower case found as stored"},
-        {SearchKey::Nome, "", 1, "empty name text: first row"},
+        {SearchKey::Nome, "ANA M", 4, "letter case does not count"},
+        {SearchKey::Nome, "ana m", 4, "nor in what is typed"},
+        {SearchKey::Nome, "", 5, "empty name text: first row"},
         {SearchKey::Nome, "X", 0, "no match"},
         {SearchKey::Nome, "ZULMIRAS", 0, "longer than every name"},
         {SearchKey::Cpf, "907.483", 3, "CPF with its punctuation"},
@@ -87,6 +89,16 @@ TEST(MemberList, LocateFindsTheFirstMatchOfTheKeysOrder)
     EXPECT_EQ(MemberList().locate(SearchKey::Nome, QString()), -1);
 }
 
+TEST(MemberList, FoldedTexts)
+{
+    const std::pair<QString, QString> cases[] = {
+        {"JOÃO", "JOAO"}, {"Conceição", "CONCEICAO"}, {"ÂNGELA", "ANGELA"}, {"josé", "JOSE"},
+        {"MÜLLER", "MULLER"}, {"907.483-06", "907.483-06"}, {"", ""},
+    };
+    for (const auto& [text, folded] : cases)
+        EXPECT_EQ(qv::members::searchFold(text), folded) << text.toStdString();
+}
+
 TEST(MemberList, ArrearsWarningOnlyForFlagZero)
 {
     const MemberList l = sample();
@@ -95,8 +107,9 @@ TEST(MemberList, ArrearsWarningOnlyForFlagZero)
         EXPECT_FALSE(l.arrearsWarning(l.rowOfId(id))) << id;
 }
 
-// A scan of the key's order is the definition; the binary search must
-// agree with it on many lists and prefixes, accents and case included.
+// A scan of the key's order, comparing folded texts, is the definition;
+// the binary search must agree with it on many lists and prefixes, accents
+// and case included.
 TEST(MemberList, LocateAgreesWithAScanOnRandomLists)
 {
     QRandomGenerator rng(4711);
@@ -120,7 +133,8 @@ TEST(MemberList, LocateAgreesWithAScanOnRandomLists)
             int expected = -1;
             if (!(text.isEmpty() && key == SearchKey::Matricula)) {
                 for (int p = 0; p < n && expected < 0; ++p)
-                    if (l.text(l.rowAt(key, p), key).startsWith(text))
+                    if (qv::members::searchFold(l.text(l.rowAt(key, p), key))
+                            .startsWith(qv::members::searchFold(text)))
                         expected = p;
             }
             ASSERT_EQ(l.locate(key, text), expected) << int(key) << " [" << text.toStdString() << "]";

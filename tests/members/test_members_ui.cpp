@@ -4,7 +4,6 @@
 #include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -23,6 +22,7 @@
 #include "support/testdb.h"
 #include "support/uisession.h"
 #include "ui/cardtab.h"
+#include "ui/datefield.h"
 #include "ui/searchblock.h"
 #include "ui/tflogin.h"
 #include "ui/tfprincipal.h"
@@ -177,7 +177,9 @@ TEST_F(MembersUi, CreateEditAndFindAfterRestart)
     type(w<QLineEdit>("edtNome"), QStringLiteral("maria \"da\" conceição"));
     type(w<QLineEdit>("edtLocalidade"), QStringLiteral("linha são joão"));
     type(w<QLineEdit>("edtEmail"), QStringLiteral("Maria@Exemplo.COM"));
-    w<QDateEdit>("dtNascimento")->setDate(QDate(1975, 4, 3));
+    // The birth date typed from its empty field, as a clerk does.
+    w<ui::DateField>("dtNascimento")->setFocus(Qt::TabFocusReason);
+    type(w<ui::DateField>("dtNascimento"), QStringLiteral("03041975"));
     QTest::mouseClick(w<QRadioButton>("rbFeminino"), Qt::LeftButton);
     w<QListWidget>("lstAtividades")->item(1)->setCheckState(Qt::Checked);
     w<QListWidget>("lstAtividades")->item(3)->setCheckState(Qt::Checked);
@@ -197,6 +199,7 @@ TEST_F(MembersUi, CreateEditAndFindAfterRestart)
                   .toString(),
               QStringLiteral("MARIA \"DA\" CONCEIÇÃO|111.444.777-35|LINHA SÃO JOÃO|maria@exemplo.com|     -   |"
                              "(  )     -    |3|1"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT nascimento FROM DADOS WHERE id = ?"), {id}).toDate(), QDate(1975, 4, 3));
     EXPECT_EQ(scalar(QStringLiteral("SELECT GROUP_CONCAT(Atividade ORDER BY Atividade) FROM Atividades "
                                     "WHERE id_Socio = ?"),
                      {id}).toString(),
@@ -273,7 +276,7 @@ TEST_F(MembersUi, FailedSavesShowTheMessageAndLeaveTheButtonWorking)
     EXPECT_EQ(dialogs.messages, QStringList{members::kNameBlank});
 
     type(w<QLineEdit>("edtNome"), QStringLiteral("falha 7802"));
-    w<QDateEdit>("dtNascimento")->setDate(QDate(1990, 1, 1));
+    w<ui::DateField>("dtNascimento")->setDate(QDate(1990, 1, 1));
     QTest::mouseClick(w<QRadioButton>("rbMasculino"), Qt::LeftButton);
     type(w<QLineEdit>("edtConjNome"), QStringLiteral("falha 7802"));
     // The server refuses the spouse row, after the member row was sent.
