@@ -20,8 +20,9 @@ CardTab::CardTab(qv::TDM& dm, QWidget* parent) : QWidget(parent)
     auto* p = new QVBoxLayout(pesquisa);
     p->setContentsMargins(6, 4, 6, 6);
     p->addWidget(busca_);
-    pesquisa->setFixedWidth(300);
-    row->addWidget(pesquisa);
+    // Widens with the window, so long names read whole.
+    pesquisa->setMinimumWidth(300);
+    row->addWidget(pesquisa, 1);
 
     auto* right = new QVBoxLayout;
     auto* line = new QHBoxLayout;
@@ -34,7 +35,7 @@ CardTab::CardTab(qv::TDM& dm, QWidget* parent) : QWidget(parent)
     line->addWidget(nome_, 1);
     right->addLayout(line);
     right->addStretch();
-    row->addLayout(right, 1);
+    row->addLayout(right, 2);
 
     connect(busca_, &SearchBlock::memberChosen, this, [this] {
         nome_->setText(busca_->currentValue(QStringLiteral("nome")).toString());

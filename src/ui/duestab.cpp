@@ -115,14 +115,6 @@ qv::TypedAmount amountIn(const QLineEdit* e)
     return qv::readAmount(e->text(), d::kAmountMax, qv::EmptyAmount::Zero);
 }
 
-// What the form computes with; text that is not an amount counts as
-// nothing until "Cadastrar Pagamento" refuses it.
-Money moneyIn(const QLineEdit* e)
-{
-    const qv::TypedAmount a = amountIn(e);
-    return a.ok() ? a.value : Money();
-}
-
 QSpinBox* yearPicker(const char* name, QWidget* parent)
 {
     auto* s = new QSpinBox(parent);
