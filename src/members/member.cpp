@@ -388,7 +388,7 @@ SaveResult saveMember(QSqlDatabase db, const Session& s, Dialogs& dialogs, const
     // message, rather than left to the server's own words.
     if (auto tooLong = checkTextLimits(typed))
         return refused(*tooLong);
-    if (auto bad = checkAmount(typed.renda, Money::columnMax(8)))
+    if (auto bad = checkAmount(typed.renda, kRendaMax))
         return refused(*bad);
     if (typed.perdesc < Money() || typed.perdesc > Money::fromCents(10000))
         return refused(kDiscountRange);

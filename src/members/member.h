@@ -30,6 +30,8 @@ inline const QString kMemberGone = QStringLiteral("Este sócio não foi encontra
 inline const QString kMemberRemoved = QStringLiteral(
     "Este sócio foi excluído em outra estação de trabalho. Nenhuma informação foi gravada.");
 inline const QString kNothingSaved = QStringLiteral("Nenhuma informação foi gravada.");
+// What DADOS.renda (DECIMAL(8,2)) holds.
+inline constexpr Money kRendaMax = Money::columnMax(8);
 inline const QString kDiscountRange = QStringLiteral("O desconto da mensalidade deve estar entre 0 e 100%.");
 // "Deseja excluir o Conjuge MARIA?"
 QString removeSpouseQuestion(const QString& nome);

@@ -238,7 +238,11 @@ DoubleClickWatcher::DoubleClickWatcher(QWidget* target) : QObject(target)
 
 bool DoubleClickWatcher::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::MouseButtonDblClick)
+    // Taken here: a child that ignores the click would pass it on to the
+    // panel, and the dialog would open a second time once closed.
+    if (event->type() == QEvent::MouseButtonDblClick) {
         emit doubleClicked();
+        return true;
+    }
     return QObject::eventFilter(watched, event);
 }

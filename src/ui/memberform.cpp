@@ -345,9 +345,16 @@ QWidget* MemberForm::buildAdditional()
     fone_ = maskedField("edtFone", kFoneMask, w);
     previdencia_ = textField("edtPrevidencia", 16, w);
     cei_ = textField("edtCEI", 15, w);
-    renda_ = moneyField("edtRenda", 999999.99, w);
-    renda_->setPrefix(QStringLiteral("R$ "));
+    // Typed by the one rule of every amount field (db/money.h).
+    renda_ = new QLineEdit(w);
+    renda_->setObjectName(QStringLiteral("edtRenda"));
+    renda_->setAlignment(Qt::AlignRight);
     renda_->setFixedWidth(fieldWidth(renda_, 12));
+    connect(renda_, &QLineEdit::editingFinished, this, [this] {
+        const qv::TypedAmount a = rendaTyped();
+        if (a.ok())
+            renda_->setText(a.value.toPlain());
+    });
     tp_ = textField("edtInscProdutor", 15, w);
     titulo_ = textField("edtTitulo", 12, w);
     titulo_->setFixedWidth(fieldWidth(titulo_, 12));
@@ -513,7 +520,7 @@ void MemberForm::reset(bool newNumber)
         d->setDate(QDate());
     foto_->setPixmap(QPixmap());
     foto_->setText(QStringLiteral("Foto"));
-    setMoney(renda_, {});
+    renda_->setText(qv::Money().toPlain());
     setMoney(perdesc_, {});
     choose(sexo_, -1);
     choose(tipoSocio_, 0);
@@ -583,7 +590,7 @@ void MemberForm::fill(const m::LoadedMember& mem)
     foneShown_ = maskedText(fone_);
     previdencia_->setText(d.previdencia);
     cei_->setText(d.cei);
-    setMoney(renda_, d.renda);
+    renda_->setText(d.renda.toPlain());
     pai_->setText(d.pai);
     civil_->setCurrentIndex(d.civil);
     dtaEstCivil_->setDate(d.dtaEstCivil);
@@ -630,7 +637,7 @@ m::MemberData MemberForm::screenData() const
     d.ct = ct_->text();
     d.tp = tp_->text();
     d.titulo = titulo_->text();
-    d.renda = moneyOf(renda_);
+    d.renda = rendaTyped().value;
     d.civil = civil_->currentIndex();
     d.dtaEstCivil = dtaEstCivil_->date();
     d.perdesc = moneyOf(perdesc_);
@@ -649,6 +656,11 @@ m::MemberData MemberForm::screenData() const
     return d;
 }
 
+qv::TypedAmount MemberForm::rendaTyped() const
+{
+    return qv::readAmount(renda_->text(), m::kRendaMax, qv::EmptyAmount::Zero);
+}
+
 bool MemberForm::salvar()
 {
     if (busy_)
@@ -661,6 +673,11 @@ bool MemberForm::salvar()
         ~Release() { flag = false; }
     } release{busy_};
 
+    const qv::TypedAmount renda = rendaTyped();
+    if (!renda.ok()) {
+        dialogs_.message(renda.message);
+        return false;
+    }
     const m::SaveInput in{idSocio_, screenData()};
     m::SaveResult r;
     if (!run([&] { r = m::saveMember(dm_.db(), dm_.session, dialogs_, in); }))

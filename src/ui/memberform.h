@@ -70,6 +70,8 @@ private:
     void orderTabs();
     void fill(const qv::members::LoadedMember& m);
     qv::members::MemberData screenData() const;
+    // "Renda:" as typed, by the amount rule; refused with its message.
+    qv::TypedAmount rendaTyped() const;
     void showStanding(int inadimplente);
     void clearStanding();
     void cpfLeft();
@@ -110,7 +112,7 @@ private:
     QLineEdit* fone_;
     QLineEdit* previdencia_;
     QLineEdit* cei_;
-    QDoubleSpinBox* renda_;
+    QLineEdit* renda_;
     QLineEdit* tp_;
     QLineEdit* titulo_;
     QComboBox* civil_;

@@ -345,6 +345,20 @@ TEST_F(MembersUi, StoredOddValuesSurviveAndTheCardTabFindsMembers)
     ASSERT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(" | ").toStdString();
     EXPECT_EQ(stored(), before);
 
+    // The income follows the amount rule of every money field.
+    auto* renda = w<QLineEdit>("edtRenda");
+    for (const char* bad : {"-10", "1.2.3"}) {
+        renda->setText(QString::fromLatin1(bad));
+        save();
+        EXPECT_EQ(dialogs.messages, QStringList{kInvalidAmount}) << bad;
+        dialogs.messages.clear();
+    }
+    renda->setText(QStringLiteral("1.500,5"));
+    save();
+    ASSERT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(" | ").toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT renda FROM DADOS WHERE id = ?"), {id}).toString(), QStringLiteral("1500.50"));
+    EXPECT_EQ(w<QLineEdit>("edtRenda")->text(), QStringLiteral("1.500,50"));
+
     // The third search block, on "Carteirinha/Ficha de Sócio".
     w<QTabWidget>("pcPrincipal")->setCurrentIndex(TfPrincipal::Relatorios);
     auto* card = w<CardTab>("frmCarteirinha");

@@ -1,5 +1,6 @@
 // The login window and the main window's session, driven by object name.
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -11,6 +12,8 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
+#include <QTimer>
+#include <QTableView>
 #include <gtest/gtest.h>
 #include <memory>
 #include <ostream>
@@ -337,4 +340,49 @@ TEST_F(LoginUi, TillPanelCountersAndHistoryOnTheCashBookTab)
     EXPECT_EQ(balance(1), QStringLiteral("95.50"));
     select(TfPrincipal::Socios);
     EXPECT_EQ(find<QLabel>(principal.get(), "lblSaldoCaixa")->text(), QStringLiteral("R$ 1.234,56"));
+
+    // A day chosen in the history serves one correction, named in the
+    // dialog; the panel then shows today again, and the next correction
+    // writes today.
+    QLabel* panel = find<QLabel>(principal.get(), "lblSaldoCaixa");
+    select(TfPrincipal::Fluxo);
+    auto* view = history->view();
+    const QModelIndex yesterdayRow = model->index(1, 0);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(yesterdayRow).center());
+    // The dialog is modal: it is answered from the event loop it runs.
+    auto correctThroughPanel = [&](const QString& typed, QString* dayShown) {
+        QTimer answer;
+        answer.setInterval(10);
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            for (QWidget* top : QApplication::topLevelWidgets()) {
+                auto* d = qobject_cast<TfVCaixa*>(top);
+                if (!d || !d->isVisible())
+                    continue;
+                answer.stop();
+                *dayShown = find<QLabel>(d, "lblDiaCaixa")->text();
+                find<QLineEdit>(d, "edtNovoValor")->setText(typed);
+                QTest::mouseClick(find<QPushButton>(d, "btnSalvarCaixa"), Qt::LeftButton);
+            }
+        });
+        answer.start();
+        QTest::mouseDClick(panel, Qt::LeftButton);
+    };
+    QString shown;
+    correctThroughPanel(QStringLiteral("50,00"), &shown);
+    EXPECT_EQ(shown, dates::toScreen(today.addDays(-1)));
+    EXPECT_EQ(balance(1), QStringLiteral("50.00"));
+    EXPECT_EQ(panel->text(), QStringLiteral("R$ 1.234,56")) << "the panel shows today";
+    correctThroughPanel(QStringLiteral("10,00"), &shown);
+    EXPECT_EQ(shown, dates::toScreen(today) + QStringLiteral(" (hoje)"));
+    EXPECT_EQ(balance(0), QStringLiteral("10.00"));
+    EXPECT_EQ(balance(1), QStringLiteral("50.00"));
+    EXPECT_EQ(panel->text(), QStringLiteral("R$ 10,00"));
+
+    // The program left open past midnight: the rows stop at yesterday (as
+    // they did when today was still tomorrow); the next read carries them
+    // forward instead of showing R$ 0,00.
+    test::adminExec(QStringLiteral("DELETE FROM vCaixa WHERE codstr = ? AND data = ?"), {kUnion, dates::toSql(today)});
+    select(TfPrincipal::Socios);
+    EXPECT_EQ(panel->text(), QStringLiteral("R$ 50,00"));
+    EXPECT_EQ(balance(0), QStringLiteral("50.00"));
 }
