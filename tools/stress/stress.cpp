@@ -829,7 +829,8 @@ struct Checker {
             moves[m.value(0).toString()].push_back({dates::fromSql(m.value(1)), m.value(2).toInt() == 0 ? v : -v});
         }
         // Dues: the receipt's cash as it stands now, less what it was;
-        // one deleted in the run also left the till on its deletion day.
+        // one deleted in the run also left the till on its deletion day,
+        // or on its own date when that was still ahead.
         QHash<QPair<QString, int>, QDate> deletedOn;
         db::Query h = db::exec(a,
                                QStringLiteral("SELECT CodStr, recibo, DATE(data) FROM HistoricoDelete WHERE id > ? "
@@ -852,7 +853,7 @@ struct Checker {
                     const QDate on = deletedOn.value({code, std::get<1>(it.key())});
                     if (!on.isValid())
                         ++unknownDeletion;
-                    moves[code].push_back({on, -d.total});
+                    moves[code].push_back({on.isValid() && d.date > on ? d.date : on, -d.total});
                 }
             }
             if (was != before.dues.constEnd() && was->cash)
