@@ -102,7 +102,7 @@ QLabel* caption(const QString& text, QWidget* parent)
     return l;
 }
 
-QDoubleSpinBox* moneyField(const char* name, double maximum, QWidget* parent)
+QDoubleSpinBox* percentField(const char* name, double maximum, QWidget* parent)
 {
     auto* s = new QDoubleSpinBox(parent);
     s->setObjectName(QLatin1String(name));
@@ -116,12 +116,12 @@ QDoubleSpinBox* moneyField(const char* name, double maximum, QWidget* parent)
     return s;
 }
 
-qv::Money moneyOf(const QDoubleSpinBox* s)
+qv::Money percentOf(const QDoubleSpinBox* s)
 {
     return qv::Money::fromCents(qRound64(s->value() * 100.0));
 }
 
-void setMoney(QDoubleSpinBox* s, qv::Money v)
+void setPercent(QDoubleSpinBox* s, qv::Money v)
 {
     s->setValue(double(v.cents()) / 100.0);
 }
@@ -366,7 +366,7 @@ QWidget* MemberForm::buildAdditional()
     civil_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     dtaEstCivil_ = new qv::ui::DateField(QStringLiteral("dtEstCivil"), dialogs_, w);
     dtaEstCivil_->setToolTip(QStringLiteral("Data de início do estado civil."));
-    perdesc_ = moneyField("edtDescMensalidade", 100.0, w);
+    perdesc_ = percentField("edtDescMensalidade", 100.0, w);
     perdesc_->setFixedWidth(fieldWidth(perdesc_, 6));
     pai_ = upperField("edtPai", 45, w);
     mae_ = upperField("edtMae", 45, w);
@@ -521,7 +521,7 @@ void MemberForm::reset(bool newNumber)
     foto_->setPixmap(QPixmap());
     foto_->setText(QStringLiteral("Foto"));
     renda_->setText(qv::Money().toPlain());
-    setMoney(perdesc_, {});
+    setPercent(perdesc_, {});
     choose(sexo_, -1);
     choose(tipoSocio_, 0);
     civil_->setCurrentIndex(-1);
@@ -596,7 +596,7 @@ void MemberForm::fill(const m::LoadedMember& mem)
     dtaEstCivil_->setDate(d.dtaEstCivil);
     tp_->setText(d.tp);
     mae_->setText(d.mae);
-    setMoney(perdesc_, d.perdesc);
+    setPercent(perdesc_, d.perdesc);
     obs_->setText(d.obs);
     for (int i = 0; i < m::kAtividades; ++i)
         atividades_->item(i)->setCheckState(d.atividades[std::size_t(i)] ? Qt::Checked : Qt::Unchecked);
@@ -640,7 +640,7 @@ m::MemberData MemberForm::screenData() const
     d.renda = rendaTyped().value;
     d.civil = civil_->currentIndex();
     d.dtaEstCivil = dtaEstCivil_->date();
-    d.perdesc = moneyOf(perdesc_);
+    d.perdesc = percentOf(perdesc_);
     d.pai = pai_->text();
     d.mae = mae_->text();
     d.obs = obs_->text();
