@@ -39,16 +39,17 @@ QIcon calendarIcon()
 
 }  // namespace
 
-const QString DateField::kBlank = QStringLiteral("  /  /    ");
+const QString DateField::kMask = QStringLiteral("99/99/9999");
 const QString DateField::kInvalid = QStringLiteral("Data inválida! Digite a data no formato dd/mm/aaaa.");
 
 DateField::DateField(const QString& objectName, qv::Dialogs& dialogs, QWidget* parent)
     : QLineEdit(parent), dialogs_(dialogs)
 {
     setObjectName(objectName);
-    // Optional digits: a field may stay empty, and what is typed fills the
-    // day first, whatever was there before.
-    setInputMask(QStringLiteral("99/99/9999"));
+    // The mask of optional digits is on only while the field has the
+    // focus: what is typed fills the day first, and an empty field away
+    // from the focus reads empty.
+    setPlaceholderText(QStringLiteral("dd/mm/aaaa"));
     setToolTip(QStringLiteral("dd/mm/aaaa"));
 
     popup_ = new QMenu(this);
@@ -90,6 +91,8 @@ QDate DateField::date() const
 void DateField::setDate(const QDate& date)
 {
     const QDate d = date.isValid() && date != dates::kEmpty ? date : QDate();
+    if (!hasFocus())
+        setInputMask(QString());
     setText(d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString());
     setCursorPosition(0);
     if (d != date_) {
@@ -130,18 +133,33 @@ void DateField::showCalendar()
 void DateField::focusOutEvent(QFocusEvent* event)
 {
     QLineEdit::focusOutEvent(event);
-    if (event->reason() != Qt::PopupFocusReason && !checking_)
-        commit();
+    if (event->reason() == Qt::PopupFocusReason || checking_)
+        return;
+    commit();
+    if (!hasFocus()) {
+        const QDate d = date_;
+        setInputMask(QString());
+        setText(d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString());
+    }
+}
+
+bool DateField::blank() const
+{
+    QString digits = displayText();
+    digits.remove(QLatin1Char('/')).remove(QLatin1Char(' '));
+    return digits.isEmpty();
 }
 
 void DateField::focusInEvent(QFocusEvent* event)
 {
+    if (inputMask().isEmpty())
+        setInputMask(kMask);
     QLineEdit::focusInEvent(event);
     // Reached by Tab, the whole date is taken: what is typed replaces it
     // from the day on.
     if (event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason
         || event->reason() == Qt::ShortcutFocusReason) {
-        if (displayText() == kBlank)
+        if (blank())
             setCursorPosition(0);
         else
             selectAll();
@@ -152,7 +170,7 @@ void DateField::mousePressEvent(QMouseEvent* event)
 {
     QLineEdit::mousePressEvent(event);
     // A click anywhere in an empty field starts the date at its day.
-    if (displayText() == kBlank)
+    if (blank())
         setCursorPosition(0);
 }
 

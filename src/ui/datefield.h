@@ -20,8 +20,9 @@ namespace qv::ui {
 class DateField : public QLineEdit {
     Q_OBJECT
 public:
-    // The text shown for a field that holds no date.
-    static const QString kBlank;
+    // Optional digits, on only while the field has the focus: away from
+    // it an empty field is empty.
+    static const QString kMask;
     static const QString kInvalid;  // the refusal of a typed non-date
 
     DateField(const QString& objectName, qv::Dialogs& dialogs, QWidget* parent = nullptr);
@@ -53,6 +54,8 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
+    bool blank() const;  // no digit typed
+
     qv::Dialogs& dialogs_;
     QDate date_;
     bool checking_ = false;

@@ -180,6 +180,7 @@ DuesTab::DuesTab(qv::TDM& dm, qv::Dialogs& dialogs, QWidget* parent) : QWidget(p
     split->addWidget(pages_);
     split->setStretchFactor(0, 1);
     split->setStretchFactor(1, 3);
+    split->setSizes({400, 880});
     row->addWidget(split);
 
     connect(busca_, &SearchBlock::memberChosen, this,
@@ -249,6 +250,8 @@ QWidget* DuesTab::buildLedgerPage()
     ledger_->setSelectionBehavior(QAbstractItemView::SelectItems);
     ledger_->setItemDelegate(new PaidCellDelegate(ledger_));
     ledger_->setWordWrap(false);
+    // Tab moves on to the payment form; the arrows walk the months.
+    ledger_->setTabKeyNavigation(false);
     QHeaderView* h = ledger_->horizontalHeader();
     h->setSectionResizeMode(QHeaderView::Stretch);
     h->setSectionResizeMode(0, QHeaderView::Fixed);
@@ -477,6 +480,7 @@ QWidget* DuesTab::buildHistoryPage()
     history_->setSelectionMode(QAbstractItemView::SingleSelection);
     history_->setAlternatingRowColors(true);
     history_->setWordWrap(false);
+    history_->setTabKeyNavigation(false);
     QHeaderView* h = history_->horizontalHeader();
     h->setSectionResizeMode(0, QHeaderView::Interactive);
     h->setSectionResizeMode(3, QHeaderView::Stretch);

@@ -119,6 +119,8 @@ LogViewer::LogViewer(qv::TDM& dm, QWidget* parent) : QWidget(parent), dm_(dm)
     grid_->setModel(model_);
     grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Tab moves on; the arrows walk the rows.
+    grid_->setTabKeyNavigation(false);
     grid_->verticalHeader()->hide();
     grid_->horizontalHeader()->setStretchLastSection(true);
     grid_->setColumnWidth(0, 160);

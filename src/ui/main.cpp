@@ -39,6 +39,9 @@ int main(int argc, char** argv)
     if (!qv::InstallationSettings::load(install, &why))
         return fail(splash, why);
 
+    // The first contact with the server can take seconds on a rural link.
+    splash.showMessage(QStringLiteral("Conectando ao servidor..."), Qt::AlignBottom | Qt::AlignHCenter, Qt::white);
+    app.processEvents();
     qv::QtDialogs dialogs;
     qv::TDM dm(install, dialogs);
     try {
@@ -50,6 +53,7 @@ int main(int argc, char** argv)
     // The main window's creation comes before the login's preparation.
     TfPrincipal principal(dm, dialogs);
     TfLogin login(dm, dialogs);
+    splash.clearMessage();
     if (login.exec() != QDialog::Accepted) {
         splash.close();
         return 0;

@@ -266,7 +266,9 @@ void SearchBlock::moveTo(int gridRow)
     const int column = grid_->currentIndex().isValid() ? grid_->currentIndex().column() : 1;
     const QModelIndex at = model_->index(gridRow, column);
     grid_->setCurrentIndex(at);
-    grid_->scrollTo(at, QAbstractItemView::EnsureVisible);
+    // Scrolled to by its first column: the list never slides sideways
+    // to show a long name and hide the registration number.
+    grid_->scrollTo(model_->index(gridRow, 0), QAbstractItemView::EnsureVisible);
 }
 
 void SearchBlock::choose(Trigger t)

@@ -1,6 +1,8 @@
 #include "ui/tflogin.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QScopeGuard>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -221,6 +223,17 @@ void TfLogin::entrar()
     if (!ready_)
         return;
     const qv::LoginInput in{sindicatos_->currentIndex(), usuario_->text(), senha_->text(), servidor_->text()};
+    // Reaching a server, above all one typed by hand, can take seconds:
+    // the button says what is going on instead of the window looking dead.
+    const bool otherServer = in.serverField != dm_.session.servidor;
+    entrar_->setEnabled(false);
+    entrar_->setText(otherServer ? QStringLiteral("Conectando...") : QStringLiteral("Entrando..."));
+    const auto restore = qScopeGuard([this] {
+        entrar_->setText(QStringLiteral("Entrar"));
+        entrar_->setEnabled(true);
+    });
+    entrar_->repaint();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     try {
         if (std::optional<QString> refusal = login_.enter(in)) {
             dialogs_.message(*refusal);

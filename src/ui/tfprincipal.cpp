@@ -11,6 +11,7 @@
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QShortcut>
 #include <QSplitter>
 #include <QTableView>
 #include <QTimer>
@@ -120,6 +121,16 @@ TfPrincipal::TfPrincipal(qv::TDM& dm, qv::Dialogs& dialogs, QWidget* parent)
     pc_->addTab(page(QStringLiteral("tabSair")), QStringLiteral("Sair"));
     setCentralWidget(pc_);
     connect(pc_, &QTabWidget::currentChanged, this, &TfPrincipal::tabSelected);
+    // Alt+1 to Alt+7 open the main tabs from anywhere: Ctrl+Tab belongs to
+    // the innermost row of tabs, and a clerk at the keyboard needs a way
+    // out of it.
+    for (int i = Socios; i < Sair; ++i) {
+        auto* key = new QShortcut(QKeySequence(Qt::ALT | Qt::Key(Qt::Key_1 + i)), this);
+        connect(key, &QShortcut::activated, this, [this, i] {
+            if (pc_->isTabEnabled(i))
+                pc_->setCurrentIndex(i);
+        });
+    }
 
     // Zoom: follows the platform's own scaling by filling the screen.
     auto* zoom = new QPushButton(QStringLiteral("Maximiza/Minimiza"), this);
@@ -132,7 +143,8 @@ TfPrincipal::TfPrincipal(qv::TDM& dm, qv::Dialogs& dialogs, QWidget* parent)
     connect(netWatch_, &qv::NetWatch::wentOffline, this, [this] { dialogs_.message(qv::kInternetDown); });
     netWatch_->start();
 
-    qv::ui::fitToScreen(this, QSize(1010, 700));
+    // The offices' common 1366×768 screen takes it nearly whole.
+    qv::ui::fitToScreen(this, QSize(1280, 720));
 }
 
 TfPrincipal::~TfPrincipal() = default;
@@ -201,6 +213,7 @@ QWidget* TfPrincipal::buildSocios()
     split->addWidget(cadastro);
     split->setStretchFactor(0, 1);
     split->setStretchFactor(1, 2);
+    split->setSizes({440, 840});
     row->addWidget(split);
     return tab;
 }

@@ -33,6 +33,7 @@
 #include "ui/caixaviews.h"
 #include "ui/datefield.h"
 #include "ui/duestab.h"
+#include "ui/look.h"
 #include "ui/memberform.h"
 #include "ui/pdfpreview.h"
 #include "ui/qtdialogs.h"
@@ -89,7 +90,8 @@ protected:
         QApplication::setActiveWindow(window.get());
         ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     }
-    // An empty field is clicked into anywhere; a filled one is reached by
+    // An empty field is clicked into anywhere (the typing starts at the
+    // day); a filled one is reached by
     // Tab, which takes the whole date for typing over.
     void typeAndLeave(const QString& keys)
     {
@@ -110,7 +112,8 @@ protected:
 
 TEST_F(DateTyping, WholeDatesTypedFromEmptyAndNonDatesRefused)
 {
-    EXPECT_EQ(field->displayText(), ui::DateField::kBlank);
+    other->setFocus();
+    EXPECT_EQ(field->displayText(), QString());
     struct Case {
         QString keys;
         QDate before;     // what the field held
@@ -135,7 +138,7 @@ TEST_F(DateTyping, WholeDatesTypedFromEmptyAndNonDatesRefused)
         typeAndLeave(c.keys);
         EXPECT_EQ(field->date(), c.after);
         EXPECT_EQ(dialogs.messages, c.refused ? QStringList{ui::DateField::kInvalid} : QStringList{});
-        EXPECT_EQ(field->displayText(), c.after.isValid() ? dates::toScreen(c.after) : ui::DateField::kBlank);
+        EXPECT_EQ(field->displayText(), c.after.isValid() ? dates::toScreen(c.after) : QString());
     }
     // Emptied by hand: the field holds no date, whatever it held.
     field->setDate(QDate(1980, 3, 15));
@@ -146,7 +149,7 @@ TEST_F(DateTyping, WholeDatesTypedFromEmptyAndNonDatesRefused)
     EXPECT_FALSE(field->date().isValid());
     // The stored empty date reads as an empty field, never as 30/12/1899.
     field->setDate(dates::kEmpty);
-    EXPECT_EQ(field->displayText(), ui::DateField::kBlank);
+    EXPECT_EQ(field->displayText(), QString());
     EXPECT_FALSE(field->date().isValid());
 }
 
@@ -169,6 +172,13 @@ TEST_F(DateTyping, CalendarPicksAndEnterChecks)
     QTest::keyClick(field, Qt::Key_Return);
     EXPECT_EQ(dialogs.messages, QStringList{ui::DateField::kInvalid});
     EXPECT_FALSE(field->date().isValid());
+}
+
+TEST(Translations, QtsOwnTextsInPortuguese)
+{
+    ASSERT_TRUE(ui::loadPortuguese()) << "Qt's translations (qt6-translations-l10n) not found";
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancelar"));
+    EXPECT_EQ(QLocale().toString(1234.5, 'f', 2), QStringLiteral("1.234,50"));
 }
 
 TEST(Questions, EnterAnswersYesOnlyWhereNothingIsLost)
