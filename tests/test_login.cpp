@@ -19,6 +19,14 @@ const QString kB = QStringLiteral("7102");
 const QString kOff = QStringLiteral("7103");
 const QString kTricky = QStringLiteral("O\"Brien\\'x");
 const QString kTrickyPass = QStringLiteral("a\"b\\c' or 1=1 --");
+// Hostile values for the client-side binding: NUL inside a value (a C
+// string would end there), multi-byte characters next to quotes, 0x5c
+// right after what some character sets take as a lead byte (U+00BF is
+// 0xBF, a GBK lead byte, before the backslash), and text that looks like a
+// placeholder.
+const QString kNulPass = QStringLiteral("senha") + QChar(0) + QStringLiteral("' or 1=1 -- ");
+const QString kMultiUser = QStringLiteral("JOÃO 縗\u00bf\\' 😀");
+const QString kMultiPass = QStringLiteral("\u00bf\\' OR 1=1 -- ?:codStr");
 
 class LoginTest : public ::testing::Test {
 protected:
@@ -31,6 +39,8 @@ protected:
         test::addUser(kA, QStringLiteral("DUPLO"), QStringLiteral("x"));
         test::addUser(kA, QStringLiteral("DUPLO"), QStringLiteral("x"));
         test::addUser(kA, kTricky, kTrickyPass, {.p2 = true});
+        test::addUser(kA, QStringLiteral("NUL"), kNulPass);
+        test::addUser(kA, kMultiUser, kMultiPass);
         test::addUser(kOff, QStringLiteral("ANA"), QStringLiteral("senha1"));
         adminExec(QStringLiteral("UPDATE Config SET offLine = 1 WHERE codstr = ?"), {kOff});
     }
@@ -93,6 +103,14 @@ TEST_F(LoginTest, OutcomesAndNothingWrittenOnRefusal)
         {"injection in password", kA, "ANA", "\" or \"\"=\"", kInvalidLogin, {}},
         {"quotes and backslash, near miss", kA, kTricky, kTrickyPass + QLatin1Char(' '), kInvalidLogin, {}},
         {"off-line union", kOff, "ANA", "senha1", kOffLine, {}},
+        {"NUL cuts nothing: the part before it", kA, "NUL", "senha", kInvalidLogin, {}},
+        {"NUL in the user name", kA, QStringLiteral("ANA") + QChar(0), "senha1", kInvalidLogin, {}},
+        {"trailing backslash", kA, "ANA\\", "senha1\\", kInvalidLogin, {}},
+        {"0x5c after a lead byte", kA, QStringLiteral("\u00bf\\' OR 1=1 -- "), kMultiPass, kInvalidLogin, {}},
+        {"multi-byte name, near miss", kA, kMultiUser.chopped(2), kMultiPass, kInvalidLogin, {}},
+        {"placeholder-looking values", kA, "?", ":codStr", kInvalidLogin, {}},
+        {"NUL in the password, exact", kA, "NUL", kNulPass, std::nullopt, kA},
+        {"multi-byte and 0x5c, exact", kA, kMultiUser, kMultiPass, std::nullopt, kA},
         {"same user in union A", kA, "ANA", "senha1", std::nullopt, kA},
         {"same user in union B", kB, "ANA", "senha1", std::nullopt, kB},
         {"quotes and backslash, exact", kA, kTricky, kTrickyPass, std::nullopt, kA},

@@ -1,8 +1,14 @@
 #include "db/database.h"
 
+#include <QDate>
+#include <QDateTime>
+#include <QLocale>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QThread>
+#include <QTime>
+#include <cmath>
+#include <mysql.h>
 
 namespace qv::db {
 
@@ -21,6 +27,48 @@ DbError toError(const QSqlError& err)
     if (text.isEmpty())
         text = err.driverText();
     return DbError(nativeCode(err), text);
+}
+
+// The client library's handle of an open connection, or null.
+MYSQL* handleOf(const QSqlDatabase& db)
+{
+    if (!db.isOpen() || !db.driver())
+        return nullptr;
+    const QVariant h = db.driver()->handle();
+    if (!h.isValid() || qstrcmp(h.typeName(), "MYSQL*") != 0)
+        return nullptr;
+    return *static_cast<MYSQL* const*>(h.constData());
+}
+
+// What the driver's own binding sent as NULL: no value, or a null text,
+// byte array, date or time.
+bool isNullValue(const QVariant& v)
+{
+    if (v.isNull())
+        return true;
+    switch (v.typeId()) {
+    case QMetaType::QString: return static_cast<const QString*>(v.constData())->isNull();
+    case QMetaType::QByteArray: return static_cast<const QByteArray*>(v.constData())->isNull();
+    case QMetaType::QDate: return static_cast<const QDate*>(v.constData())->isNull();
+    case QMetaType::QTime: return static_cast<const QTime*>(v.constData())->isNull();
+    case QMetaType::QDateTime: return static_cast<const QDateTime*>(v.constData())->isNull();
+    default: return false;
+    }
+}
+
+QString quotedText(MYSQL* h, const QString& text)
+{
+    const QByteArray in = text.toUtf8();
+    QByteArray out(in.size() * 2 + 1, Qt::Uninitialized);
+    const unsigned long n = mysql_real_escape_string(h, out.data(), in.constData(), (unsigned long)in.size());
+    if (n == (unsigned long)-1)
+        throw DbError(-1, QStringLiteral("texto não pôde ser preparado para o servidor"));
+    return QLatin1Char('\'') + QString::fromUtf8(out.constData(), qsizetype(n)) + QLatin1Char('\'');
+}
+
+QString timeText(const QTime& t)
+{
+    return t.toString(t.msec() ? QStringLiteral("HH:mm:ss.zzz") : QStringLiteral("HH:mm:ss"));
 }
 
 const char* kSessionSetup =
@@ -63,8 +111,14 @@ QSqlDatabase connect(const QString& name, const ConnParams& p)
     db.setConnectOptions(QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=10"));
     if (!db.open())
         throw toError(db.lastError());
+    // The escaping of bound values relies on the client library knowing
+    // the connection's character set: set it through the library (which
+    // also tells the server) unless the driver already did.
+    MYSQL* h = handleOf(db);
+    if (h && qstrcmp(mysql_character_set_name(h), "utf8mb4") != 0 && mysql_set_character_set(h, "utf8mb4") != 0)
+        throw DbError(int(mysql_errno(h)), QString::fromUtf8(mysql_error(h)));
     QSqlQuery q(db);
-    if (!q.exec(QString::fromLatin1(kSessionSetup)) || !q.exec(QStringLiteral("SET NAMES utf8mb4")))
+    if (!q.exec(QString::fromLatin1(kSessionSetup)))
         throw toError(q.lastError());
     return db;
 }
@@ -97,38 +151,158 @@ qint64 connectionId(QSqlDatabase db)
     return scalar(db, QStringLiteral("SELECT CONNECTION_ID()")).toLongLong();
 }
 
-Query::Query(QSqlDatabase db, const QString& sql) : q_(db), sql_(sql)
+QVector<Placeholder> placeholders(const QString& sql)
+{
+    auto isNameStart = [](QChar c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'_'; };
+    auto isNameChar = [&](QChar c) { return isNameStart(c) || (c >= u'0' && c <= u'9'); };
+    QVector<Placeholder> out;
+    const qsizetype n = sql.size();
+    qsizetype i = 0;
+    while (i < n) {
+        const QChar c = sql.at(i);
+        if (c == u'\'' || c == u'"' || c == u'`') {
+            // A quoted run ends at the matching quote that is neither doubled
+            // nor (outside backticks) escaped by a backslash.
+            qsizetype j = i + 1;
+            while (j < n) {
+                const QChar x = sql.at(j);
+                if (x == u'\\' && c != u'`') {
+                    j += 2;
+                    continue;
+                }
+                if (x == c) {
+                    if (j + 1 < n && sql.at(j + 1) == c) {
+                        j += 2;
+                        continue;
+                    }
+                    break;
+                }
+                ++j;
+            }
+            i = qMin(j + 1, n);
+        } else if (c == u'#' || (c == u'-' && i + 2 < n && sql.at(i + 1) == u'-' && sql.at(i + 2).isSpace())) {
+            const qsizetype j = sql.indexOf(u'\n', i);
+            i = j < 0 ? n : j;
+        } else if (c == u'/' && i + 1 < n && sql.at(i + 1) == u'*') {
+            const qsizetype j = sql.indexOf(QStringLiteral("*/"), i + 2);
+            i = j < 0 ? n : j + 2;
+        } else if (c == u'?') {
+            out.push_back({i, 1, QString()});
+            ++i;
+        } else if (c == u':' && i + 1 < n && isNameStart(sql.at(i + 1)) && (i == 0 || sql.at(i - 1) != u':')) {
+            qsizetype j = i + 1;
+            while (j < n && isNameChar(sql.at(j)))
+                ++j;
+            out.push_back({i, j - i, sql.mid(i + 1, j - i - 1)});
+            i = j;
+        } else {
+            ++i;
+        }
+    }
+    return out;
+}
+
+QString literal(QSqlDatabase db, const QVariant& v)
+{
+    if (isNullValue(v))
+        return QStringLiteral("NULL");
+    MYSQL* h = handleOf(db);
+    if (!h)
+        throw DbError(2006, QStringLiteral("a conexão com o servidor não está aberta"));
+    switch (v.typeId()) {
+    case QMetaType::Bool:
+        return v.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::Short:
+    case QMetaType::Int:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+        return QString::number(v.toLongLong());
+    case QMetaType::UChar:
+    case QMetaType::UShort:
+    case QMetaType::UInt:
+    case QMetaType::ULong:
+    case QMetaType::ULongLong:
+        return QString::number(v.toULongLong());
+    case QMetaType::Float:
+    case QMetaType::Double: {
+        const double d = v.toDouble();
+        if (!std::isfinite(d))
+            throw DbError(-1, QStringLiteral("valor numérico inválido"));
+        return QString::number(d, 'g', QLocale::FloatingPointShortest);
+    }
+    case QMetaType::QDate:
+        return QLatin1Char('\'') + v.toDate().toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char('\'');
+    case QMetaType::QTime:
+        return QLatin1Char('\'') + timeText(v.toTime()) + QLatin1Char('\'');
+    case QMetaType::QDateTime: {
+        const QDateTime t = v.toDateTime();
+        return QLatin1Char('\'') + t.date().toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ')
+               + timeText(t.time()) + QLatin1Char('\'');
+    }
+    case QMetaType::QByteArray:
+        return QStringLiteral("X'") + QString::fromLatin1(v.toByteArray().toHex()) + QLatin1Char('\'');
+    default:
+        return quotedText(h, v.toString());
+    }
+}
+
+Query::Query(QSqlDatabase db, const QString& sql) : db_(db), q_(db), sql_(sql)
 {
     // Amounts arrive as exact decimal text, never as binary floating point.
     q_.setNumericalPrecisionPolicy(QSql::HighPrecision);
     q_.setForwardOnly(true);
-    if (!q_.prepare(sql))
-        throw toError(q_.lastError());
-    prepared_ = true;
 }
 
 Query& Query::bind(const QVariant& value)
 {
-    q_.addBindValue(value);
+    positional_.append(value);
     return *this;
 }
 
 Query& Query::bind(const QString& placeholder, const QVariant& value)
 {
-    q_.bindValue(placeholder, value);
+    named_.insert(placeholder.startsWith(QLatin1Char(':')) ? placeholder.mid(1) : placeholder, value);
     return *this;
 }
 
 Query& Query::bindAll(const QVariantList& values)
 {
-    for (const QVariant& v : values)
-        q_.addBindValue(v);
+    positional_.append(values);
+    return *this;
+}
+
+Query& Query::rebind(const QVariantList& values)
+{
+    positional_ = values;
     return *this;
 }
 
 Query& Query::exec()
 {
-    if (!q_.exec())
+    const QVector<Placeholder> marks = placeholders(sql_);
+    QString text;
+    text.reserve(sql_.size() + 16 * marks.size());
+    qsizetype from = 0;
+    qsizetype next = 0;
+    for (const Placeholder& p : marks) {
+        text += QStringView(sql_).mid(from, p.pos - from);
+        from = p.pos + p.length;
+        const auto it = p.name.isEmpty() ? named_.cend() : named_.constFind(p.name);
+        if (it != named_.cend()) {
+            text += literal(db_, *it);
+        } else if (next < positional_.size()) {
+            text += literal(db_, positional_.at(next++));
+        } else {
+            throw DbError(-1, p.name.isEmpty() ? QStringLiteral("valor faltando para o parâmetro %1").arg(next + 1)
+                                                : QStringLiteral("valor faltando para :%1").arg(p.name));
+        }
+    }
+    if (next < positional_.size())
+        throw DbError(-1, QStringLiteral("%1 valores para %2 parâmetros").arg(positional_.size()).arg(next));
+    text += QStringView(sql_).mid(from);
+    if (!q_.exec(text))
         throw toError(q_.lastError());
     return *this;
 }

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
+#include <QVariantMap>
+#include <QVector>
 #include <exception>
 #include <string>
 
@@ -54,15 +56,42 @@ void disconnect(const QString& name);
 // The server's id of this connection (for KILL in tests and tools).
 qint64 connectionId(QSqlDatabase db);
 
-// A prepared statement with positional (?) or named (:name) parameters.
-// Every value the program sends goes through bind(); nothing is spliced
-// into the statement text.
+// A statement with positional (?) or named (:name) parameters.
+//
+// Binding happens on the client: exec() writes every bound value into the
+// statement as a literal and sends the whole text in one round trip. A
+// server-side prepared statement costs three (prepare, reset, execute) for
+// a statement that runs once, which is what almost every statement here
+// does, and on a rural link the round trips are what the clerk waits for.
+//
+// Why this is as safe as server-side binding:
+// - Values never reach the statement text except through literal() in
+//   database.cpp, the one place that turns a value into SQL; nothing else
+//   may splice a value, and callers only ever pass values to bind().
+// - Text goes between single quotes after the client library's own
+//   mysql_real_escape_string on the connection's handle. It knows the
+//   connection's character set (utf8mb4, set when the connection opens and
+//   never changed by a statement), so it escapes whole characters: a byte
+//   0x5c or 0x27 can never be taken as the tail of a multi-byte character,
+//   and utf8mb4 has no character whose trailing bytes are ASCII anyway.
+//   It also follows the server's NO_BACKSLASH_ESCAPES mode (the escaping
+//   switches to doubled quotes), so a server setting cannot turn an escape
+//   into a terminator.
+// - Quote, backslash, NUL, CR, LF and Ctrl-Z are escaped; bytes arrive as a
+//   hexadecimal literal (X'..'), numbers are formatted from their numeric
+//   type, dates from their date type: no value of those kinds can carry
+//   SQL text at all.
+// - Placeholders are found outside quoted text, backticks and comments
+//   only, so a value that looks like a placeholder stays text.
+// The login's table of hostile names and passwords runs through this path.
 class Query {
 public:
     Query(QSqlDatabase db, const QString& sql);
     Query& bind(const QVariant& value);
     Query& bind(const QString& placeholder, const QVariant& value);
     Query& bindAll(const QVariantList& values);
+    // Replaces the positional values (for running the same statement again).
+    Query& rebind(const QVariantList& values);
     Query& exec();  // throws DbError
     bool next() { return q_.next(); }
     QVariant value(int i) const { return q_.value(i); }
@@ -73,10 +102,26 @@ public:
     QSqlQuery& raw() { return q_; }
 
 private:
+    QSqlDatabase db_;
     QSqlQuery q_;
     QString sql_;
-    bool prepared_ = false;
+    QVariantList positional_;
+    QVariantMap named_;
 };
+
+// Where a statement's placeholders are: each `?` or `:name` outside quoted
+// text, backticks and comments, in order, with its name (empty for `?`).
+struct Placeholder {
+    qsizetype pos = 0;
+    qsizetype length = 0;
+    QString name;
+};
+QVector<Placeholder> placeholders(const QString& sql);
+
+// The SQL literal of a value on this connection (NULL, a number, a quoted
+// and escaped text, X'..' for bytes). Throws DbError when the connection
+// is not open.
+QString literal(QSqlDatabase db, const QVariant& value);
 
 // Runs one statement with its values; returns the executed query.
 Query exec(QSqlDatabase db, const QString& sql, const QVariantList& values = {});

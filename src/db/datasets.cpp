@@ -244,16 +244,6 @@ QVector<DatasetDef> build()
     };
 }
 
-bool isNameStart(QChar c)
-{
-    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'_';
-}
-
-bool isNameChar(QChar c)
-{
-    return isNameStart(c) || (c >= u'0' && c <= u'9');
-}
-
 // The value of `name` in `params`: an exact key first, then any key that
 // differs only in case.
 const QVariant* lookup(const QVariantMap& params, const QString& name)
@@ -291,54 +281,16 @@ PositionalSql toPositional(const QString& sql)
 {
     PositionalSql out;
     out.sql.reserve(sql.size());
-    const qsizetype n = sql.size();
-    qsizetype i = 0;
-    while (i < n) {
-        const QChar c = sql.at(i);
-        if (c == u'\'' || c == u'"' || c == u'`') {
-            // A quoted run ends at the matching quote that is neither doubled
-            // nor (outside backticks) escaped by a backslash.
-            qsizetype j = i + 1;
-            while (j < n) {
-                const QChar x = sql.at(j);
-                if (x == u'\\' && c != u'`') {
-                    j += 2;
-                    continue;
-                }
-                if (x == c) {
-                    if (j + 1 < n && sql.at(j + 1) == c) {
-                        j += 2;
-                        continue;
-                    }
-                    break;
-                }
-                ++j;
-            }
-            j = qMin(j + 1, n);
-            out.sql += QStringView(sql).mid(i, j - i);
-            i = j;
-        } else if (c == u'#' || (c == u'-' && i + 2 < n && sql.at(i + 1) == u'-' && sql.at(i + 2).isSpace())) {
-            qsizetype j = sql.indexOf(u'\n', i);
-            j = j < 0 ? n : j;
-            out.sql += QStringView(sql).mid(i, j - i);
-            i = j;
-        } else if (c == u'/' && i + 1 < n && sql.at(i + 1) == u'*') {
-            qsizetype j = sql.indexOf(QStringLiteral("*/"), i + 2);
-            j = j < 0 ? n : j + 2;
-            out.sql += QStringView(sql).mid(i, j - i);
-            i = j;
-        } else if (c == u':' && i + 1 < n && isNameStart(sql.at(i + 1)) && (i == 0 || sql.at(i - 1) != u':')) {
-            qsizetype j = i + 1;
-            while (j < n && isNameChar(sql.at(j)))
-                ++j;
-            out.names.append(sql.mid(i + 1, j - i - 1));
-            out.sql += u'?';
-            i = j;
-        } else {
-            out.sql += c;
-            ++i;
-        }
+    qsizetype from = 0;
+    for (const Placeholder& p : placeholders(sql)) {
+        if (p.name.isEmpty())
+            continue;
+        out.sql += QStringView(sql).mid(from, p.pos - from);
+        out.sql += u'?';
+        out.names.append(p.name);
+        from = p.pos + p.length;
     }
+    out.sql += QStringView(sql).mid(from);
     return out;
 }
 

@@ -41,11 +41,8 @@ QString BatchInsert::statement(int rows) const
 
 void BatchInsert::send(db::Query& q)
 {
-    // Positional binding overwrites the previous batch's values in place,
-    // so one prepared statement serves every full batch.
-    QSqlQuery& raw = q.raw();
-    for (qsizetype i = 0; i < pending_.size(); ++i)
-        raw.bindValue(int(i), pending_[i]);
+    // One statement text serves every full batch; only its values change.
+    q.rebind(pending_);
     q.exec();
     sent_ += pendingRows();
     pending_.clear();

@@ -1,0 +1,141 @@
+// On a rural link each statement is a round trip the clerk waits for: the
+// statements of the everyday operations are counted by the server itself
+// and may not grow. When a change removes one, lower its number here.
+
+#include <gtest/gtest.h>
+
+#include "app/datamodule.h"
+#include "app/login.h"
+#include "db/dates.h"
+#include "dues/dues.h"
+#include "members/member.h"
+#include "support/testdb.h"
+
+using namespace qv;
+
+namespace {
+
+const QString kU = QStringLiteral("7141");
+
+// Statements the server ran for `work` on this connection.
+template <class F>
+qint64 statementsOf(QSqlDatabase db, F&& work)
+{
+    auto questions = [&] {
+        return db::scalar(db, QStringLiteral("SELECT VARIABLE_VALUE FROM information_schema.SESSION_STATUS "
+                                             "WHERE VARIABLE_NAME = 'QUESTIONS'"))
+            .toLongLong();
+    };
+    const qint64 before = questions();
+    work();
+    return questions() - before - 1;
+}
+
+class RoundTrips : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        test::makeUnion(kU);
+        test::adminExec(QStringLiteral("UPDATE Config SET social = 30, recibo = 100 WHERE codstr = ?"), {kU});
+        usa = test::addUser(kU, QStringLiteral("CONTA"), QStringLiteral("passos"), {.master = true});
+    }
+
+    void SetUp() override
+    {
+        dm = std::make_unique<TDM>(test::install(), dialogs, QStringLiteral("roundtrips"));
+        dm->open();
+        dm->session.codStr = kU;
+        dm->session.usa = usa;
+        dm->session.master = true;
+        dm->reloadConfig();
+    }
+
+    int member(const QString& nome)
+    {
+        const int id = test::addMember(kU, nome);
+        test::adminExec(QStringLiteral("UPDATE DADOS SET associacao = ? WHERE id = ?"),
+                        {dates::toSql(QDate::currentDate().addYears(-2)), id});
+        return id;
+    }
+
+    static inline int usa = 0;
+    ScriptedDialogs dialogs;
+    std::unique_ptr<TDM> dm;
+};
+
+members::MemberData someone(const QString& nome)
+{
+    members::MemberData d;
+    d.nome = nome;
+    d.nascimento = QDate(1970, 5, 17);
+    d.associacao = QDate(2015, 3, 1);
+    d.sexo = 0;
+    d.civil = 0;
+    d.conjuge.nome = QStringLiteral("CONJUGE DE ") + nome;
+    d.conjuge.nascimento = QDate(1971, 1, 2);
+    d.atividades = {true, false, true, false, false, false};
+    return d;
+}
+
+}  // namespace
+
+TEST_F(RoundTrips, EverydayOperationsDoNotGrow)
+{
+    struct Measured {
+        const char* what;
+        qint64 statements;
+        qint64 most;
+    };
+    QVector<Measured> out;
+
+    const int paying = member(QStringLiteral("PAGA TRES MESES"));
+    dues::PaymentInput pay;
+    pay.idSocio = paying;
+    pay.ano = QDate::currentDate().year();
+    pay.months = {1, 2, 3};
+    pay.monthly = Money::fromCents(3000);
+    pay.total = Money::fromCents(9000);
+    pay.date = QDate::currentDate();
+    dues::Outcome paid;
+    out.push_back({"dues payment of three months",
+                   statementsOf(dm->db(), [&] { paid = dues::registerPayment(*dm, pay); }), 17});
+    ASSERT_TRUE(paid.ok) << paid.message.toStdString();
+
+    out.push_back({"ledger load", statementsOf(dm->db(), [&] { dues::loadLedger(*dm, paying); }), 1});
+
+    members::SaveResult saved;
+    out.push_back({"new member save", statementsOf(dm->db(), [&] {
+                       saved = members::saveMember(dm->db(), dm->session, dialogs,
+                                                   {0, someone(QStringLiteral("NOVO SOCIO"))});
+                   }),
+                   14});
+    ASSERT_TRUE(saved.ok) << saved.message.toStdString();
+    members::MemberData changed = someone(QStringLiteral("NOVO SOCIO ALTERADO"));
+    changed.matricula = saved.matricula;
+    out.push_back({"member save of a change", statementsOf(dm->db(), [&] {
+                       saved = members::saveMember(dm->db(), dm->session, dialogs, {saved.id, changed});
+                   }),
+                   14});
+    ASSERT_TRUE(saved.ok) << saved.message.toStdString();
+
+    TDM loginDm(test::install(), dialogs, QStringLiteral("roundtrips-login"));
+    loginDm.start();
+    Login login(loginDm, dialogs);
+    ASSERT_TRUE(login.prepare().proceed);
+    int index = -1;
+    for (int i = 0; i < login.unions().size(); ++i)
+        if (login.unions()[i].codStr() == kU)
+            index = i;
+    std::optional<QString> refused = kInvalidLogin;
+    out.push_back({"login", statementsOf(loginDm.db(), [&] {
+                       refused = login.enter({index, QStringLiteral("CONTA"), QStringLiteral("passos"),
+                                              loginDm.session.servidor});
+                   }),
+                   6});
+    ASSERT_EQ(refused, std::nullopt);
+
+    for (const Measured& m : out)
+        EXPECT_LE(m.statements, m.most) << m.what << " now sends " << m.statements << " statements";
+    for (const Measured& m : out)
+        printf("%-28s %lld statements (at most %lld)\n", m.what, (long long)m.statements, (long long)m.most);
+}
