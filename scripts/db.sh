@@ -3,7 +3,9 @@
 # also upgrade a federation server.
 #
 #   db.sh start DIR [PORT]   start (or reuse) the server whose data is DIR/data;
-#                            PORT 0 or omitted picks a free one; prints the port
+#                            PORT 0 or omitted picks a free one; prints the port.
+#                            The server speaks TLS with a self-signed certificate
+#                            made on first start; clients verify it with DIR/tls/ca.pem
 #   db.sh stop DIR           stop it (no error when it is not running)
 #   db.sh migrate DIR        apply the pending sql/migrations/NNNN_name.sql files
 #   db.sh account DIR USER   create/update the application account USER with the
@@ -132,6 +134,30 @@ install_datadir() {
     fi
 }
 
+make_certificate() {
+    # A private authority and a server certificate for 127.0.0.1/localhost,
+    # made once per folder. The authority's key is thrown away once it has
+    # signed: nothing else is ever signed with it.
+    local tls="$dir/tls"
+    [ -f "$tls/ca.pem" ] && [ -f "$tls/server-cert.pem" ] && [ -f "$tls/server-key.pem" ] && return 0
+    command -v openssl >/dev/null || die "openssl is needed for the server's certificate (scripts/install-deps.sh)"
+    rm -rf "$tls"
+    mkdir -p "$tls"
+    (
+        umask 077
+        cd "$tls"
+        openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 3650 \
+            -subj "/CN=Quorvo private test authority" -keyout ca-key.pem -out ca.pem 2>/dev/null
+        openssl req -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes \
+            -subj "/CN=127.0.0.1" -keyout server-key.pem -out server.csr 2>/dev/null
+        printf 'subjectAltName=IP:127.0.0.1,DNS:localhost\n' > san.ext
+        openssl x509 -req -in server.csr -CA ca.pem -CAkey ca-key.pem -CAcreateserial -days 3650 \
+            -extfile san.ext -out server-cert.pem 2>/dev/null
+        rm -f ca-key.pem server.csr san.ext ca.srl
+    ) || die "could not make the server's certificate in $tls"
+    chmod 644 "$tls/ca.pem"
+}
+
 launch() {
     local port=$1
     local as_root=()
@@ -156,6 +182,9 @@ launch() {
         --skip-log-bin \
         --skip-name-resolve \
         --sql-mode="$sql_mode" \
+        --ssl-ca="$dir/tls/ca.pem" \
+        --ssl-cert="$dir/tls/server-cert.pem" \
+        --ssl-key="$dir/tls/server-key.pem" \
         "${extra[@]}" \
         < /dev/null >> "$errlog" 2>&1 &
     local pid=$!
@@ -202,6 +231,7 @@ cmd_start() {
         return 0
     fi
     install_datadir
+    make_certificate
     local attempt port rc
     for attempt in 1 2 3 4 5; do
         if [ "$want" -eq 0 ]; then

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Throw-away environment for one test run: a private MariaDB with the
-# schema, an application account and an all-privileges account (both with
+# Throw-away environment for one test run: a private MariaDB (its link
+# encrypted with the folder's own certificate) with the schema, an application account and an all-privileges account (both with
 # fresh random passwords), and a scratch HOME holding the installation
 # settings that the program reads.
 #   test-env.sh setup DIR QUORVO_ADMIN_BINARY
@@ -40,7 +40,7 @@ CONF
 )
     HOME="$dir/home" XDG_CONFIG_HOME="$dir/home/.config" \
     QUORVO_DB_HOST=127.0.0.1 QUORVO_DB_PORT=$port QUORVO_DB_NAME=SOCIOS2 \
-    QUORVO_DB_USER=qvapp QUORVO_DB_PASSWORD=$app_password \
+    QUORVO_DB_USER=qvapp QUORVO_DB_PASSWORD=$app_password QUORVO_DB_TLS_CA="$dir/db/tls/ca.pem" \
     QUORVO_PASSWORD_KEY=$(random_secret 9) QUORVO_ACCESS_CODE=$(random_secret 6) \
     QUORVO_FEDERATION_HOST=127.0.0.1 QUORVO_WEBSITE=https://federacao.example.org \
     QUORVO_ATTACHMENT_HOST=http://127.0.0.1:1 \

@@ -1,6 +1,10 @@
 #include "db/database.h"
 
 #include <QDate>
+#include <QFileInfo>
+#include <QHash>
+#include <QMutex>
+#include <QHostAddress>
 #include <QDateTime>
 #include <QLocale>
 #include <QSqlDriver>
@@ -71,6 +75,29 @@ QString timeText(const QTime& t)
     return t.toString(t.msec() ? QStringLiteral("HH:mm:ss.zzz") : QStringLiteral("HH:mm:ss"));
 }
 
+// What each named connection was opened with, for reconnecting and for
+// reports; the driver keeps only host, port, database and account.
+// Connections open on several threads (the background refresh has its own).
+struct LinkOptions {
+    Compression compression = Compression::Auto;
+    QString tlsCaFile;
+    bool compressed = false;
+};
+QMutex linkMutex;
+QHash<QString, LinkOptions> linkOptions;
+
+void rememberLink(const QString& name, const LinkOptions& o)
+{
+    QMutexLocker lock(&linkMutex);
+    linkOptions.insert(name, o);
+}
+
+LinkOptions linkOf(const QString& name)
+{
+    QMutexLocker lock(&linkMutex);
+    return linkOptions.value(name);
+}
+
 const char* kSessionSetup =
     "SET SESSION sql_mode='STRICT_TRANS_TABLES,ERROR_FOR_DIVISION_BY_ZERO,NO_ENGINE_SUBSTITUTION'";
 
@@ -108,9 +135,28 @@ QSqlDatabase connect(const QString& name, const ConnParams& p)
     db.setDatabaseName(p.database);
     db.setUserName(p.user);
     db.setPassword(p.password);
-    db.setConnectOptions(QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=10"));
+    const bool local = isLocalHost(p.host);
+    const bool compress = p.compression == Compression::On || (p.compression == Compression::Auto && !local);
+    const bool tls = !local || !p.tlsCaFile.isEmpty();
+    if (!local && p.tlsCaFile.isEmpty())
+        throw DbError(-1, QStringLiteral("A conexão com o servidor %1 exige criptografia: informe o certificado da "
+                                         "autoridade (database/tlsCaFile) na configuração da instalação.")
+                              .arg(p.host));
+    if (tls && !QFileInfo(p.tlsCaFile).isReadable())
+        throw DbError(-1, QStringLiteral("Certificado da autoridade ilegível: %1").arg(p.tlsCaFile));
+    QStringList options{QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=10")};
+    if (compress)
+        options << QStringLiteral("CLIENT_COMPRESS");
+    if (tls)
+        options << QStringLiteral("SSL_CA=") + p.tlsCaFile;
+    db.setConnectOptions(options.join(QLatin1Char(';')));
     if (!db.open())
         throw toError(db.lastError());
+    rememberLink(name, {p.compression, p.tlsCaFile, compress});
+    if (tls && tlsCipher(db).isEmpty()) {
+        db.close();
+        throw DbError(-1, QStringLiteral("O servidor %1 não aceitou uma conexão criptografada.").arg(p.host));
+    }
     // The escaping of bound values relies on the client library knowing
     // the connection's character set: set it through the library (which
     // also tells the server) unless the driver already did.
@@ -126,8 +172,30 @@ QSqlDatabase connect(const QString& name, const ConnParams& p)
 void reconnect(const QString& name)
 {
     QSqlDatabase db = QSqlDatabase::database(name, false);
-    ConnParams p{db.hostName(), db.port(), db.databaseName(), db.userName(), db.password()};
+    const LinkOptions o = linkOf(name);
+    ConnParams p{db.hostName(), db.port(), db.databaseName(), db.userName(), db.password(), o.compression,
+                 o.tlsCaFile};
     connect(name, p);
+}
+
+bool isLocalHost(const QString& host)
+{
+    if (host.isEmpty() || host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
+        return true;
+    const QHostAddress a(host);
+    return !a.isNull() && a.isLoopback();
+}
+
+QString tlsCipher(QSqlDatabase db)
+{
+    MYSQL* h = handleOf(db);
+    const char* cipher = h ? mysql_get_ssl_cipher(h) : nullptr;
+    return cipher ? QString::fromLatin1(cipher) : QString();
+}
+
+bool compressed(QSqlDatabase db)
+{
+    return db.isOpen() && linkOf(db.connectionName()).compressed;
 }
 
 QSqlDatabase connection(const QString& name)

@@ -19,13 +19,31 @@ namespace qv::db {
 inline constexpr const char* kMain = "Socios";
 inline constexpr const char* kBackground = "SociosT";
 
+// The client protocol's compression: worth its CPU on a slow link, a
+// loss on loopback.
+enum class Compression { Auto, On, Off };
+
 struct ConnParams {
     QString host;
     int port = 3306;
     QString database = QStringLiteral("SOCIOS2");
     QString user;
     QString password;
+    // Auto: on for a remote host, off for a local one.
+    Compression compression = Compression::Auto;
+    // The authority that signed the server's certificate (PEM). A remote
+    // host is only ever reached encrypted and verified against it; a
+    // local one is encrypted too when it is given.
+    QString tlsCaFile;
 };
+
+// Loopback or the machine itself: the only hosts reached without
+// encryption and without compression by default.
+bool isLocalHost(const QString& host);
+// Whether the named open connection is encrypted, and with which cipher
+// (empty when plain); read from the client library, no round trip.
+QString tlsCipher(QSqlDatabase db);
+bool compressed(QSqlDatabase db);
 
 // A failed statement. Carries the database client's text only: the
 // statement itself may hold a password and is never part of the message.
@@ -48,6 +66,8 @@ private:
 
 // Opens (or re-opens) the named connection and prepares its session:
 // utf8mb4, and an sql_mode without ANSI_QUOTES and ONLY_FULL_GROUP_BY.
+// Refuses a remote host without a CA file, and any connection that was
+// to be encrypted and is not.
 QSqlDatabase connect(const QString& name, const ConnParams& params);
 // Closes and opens the named connection again with the parameters it had.
 void reconnect(const QString& name);

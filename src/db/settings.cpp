@@ -43,6 +43,11 @@ bool InstallationSettings::load(InstallationSettings& out, QString* error)
     r.dbName = s.value(QStringLiteral("database/name"), QStringLiteral("SOCIOS2")).toString();
     r.dbUser = s.value(QStringLiteral("database/user")).toString();
     r.dbPassword = s.value(QStringLiteral("database/password")).toString();
+    const QString compression = s.value(QStringLiteral("database/compression"), QStringLiteral("auto")).toString();
+    r.dbCompression = compression == QLatin1String("on")    ? db::Compression::On
+                      : compression == QLatin1String("off") ? db::Compression::Off
+                                                            : db::Compression::Auto;
+    r.dbTlsCaFile = s.value(QStringLiteral("database/tlsCaFile")).toString();
     r.passwordKey = s.value(QStringLiteral("security/passwordKey")).toString();
     r.accessCode = s.value(QStringLiteral("security/accessCode")).toString();
     r.federationHost = s.value(QStringLiteral("federation/host"), r.dbHost).toString();
@@ -77,6 +82,10 @@ bool InstallationSettings::save(QString* error) const
     s.setValue(QStringLiteral("database/name"), dbName);
     s.setValue(QStringLiteral("database/user"), dbUser);
     s.setValue(QStringLiteral("database/password"), dbPassword);
+    s.setValue(QStringLiteral("database/compression"), dbCompression == db::Compression::On    ? QStringLiteral("on")
+                                                       : dbCompression == db::Compression::Off ? QStringLiteral("off")
+                                                                                               : QStringLiteral("auto"));
+    s.setValue(QStringLiteral("database/tlsCaFile"), dbTlsCaFile);
     s.setValue(QStringLiteral("security/passwordKey"), passwordKey);
     s.setValue(QStringLiteral("security/accessCode"), accessCode);
     s.setValue(QStringLiteral("federation/host"), federationHost);
@@ -94,7 +103,7 @@ bool InstallationSettings::save(QString* error) const
 
 db::ConnParams InstallationSettings::connParams() const
 {
-    return {dbHost, dbPort, dbName, dbUser, dbPassword};
+    return {dbHost, dbPort, dbName, dbUser, dbPassword, dbCompression, dbTlsCaFile};
 }
 
 QString InstallationSettings::downloadPage() const

@@ -17,6 +17,11 @@ struct InstallationSettings {
     QString dbName = QStringLiteral("SOCIOS2");
     QString dbUser;
     QString dbPassword;
+    // The link to the server: compression ("auto": on unless the host is
+    // local) and the authority of the server's certificate, required for
+    // any host that is not local.
+    db::Compression dbCompression = db::Compression::Auto;
+    QString dbTlsCaFile;
     // Key that the server's AES_ENCRYPT applies to user passwords.
     QString passwordKey;
     // Code that unlocks the login window's server field.

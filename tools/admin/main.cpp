@@ -34,6 +34,7 @@ int usage(int code)
                               "                         [--big-union-members B] [--years Y] [--log-rows L]\n"
                               "                         [--caixa-years C] [--seed S] [--only-if-empty] [--replace]\n"
                               "settings reads QUORVO_DB_HOST, QUORVO_DB_PORT, QUORVO_DB_NAME, QUORVO_DB_USER,\n"
+                              "  QUORVO_DB_COMPRESSION (auto, on, off), QUORVO_DB_TLS_CA (CA file),\n"
                               "  QUORVO_DB_PASSWORD, QUORVO_PASSWORD_KEY, QUORVO_ACCESS_CODE,\n"
                               "  QUORVO_FEDERATION_HOST, QUORVO_WEBSITE, QUORVO_ATTACHMENT_HOST.\n"
                               "demo connects with the account described by the INI file named in\n"
@@ -58,6 +59,11 @@ int writeSettings()
     s.dbName = env("QUORVO_DB_NAME", QStringLiteral("SOCIOS2"));
     s.dbUser = env("QUORVO_DB_USER");
     s.dbPassword = env("QUORVO_DB_PASSWORD");
+    const QString compression = env("QUORVO_DB_COMPRESSION", QStringLiteral("auto"));
+    s.dbCompression = compression == QLatin1String("on")    ? qv::db::Compression::On
+                      : compression == QLatin1String("off") ? qv::db::Compression::Off
+                                                            : qv::db::Compression::Auto;
+    s.dbTlsCaFile = env("QUORVO_DB_TLS_CA");
     s.passwordKey = env("QUORVO_PASSWORD_KEY");
     s.accessCode = env("QUORVO_ACCESS_CODE");
     s.federationHost = env("QUORVO_FEDERATION_HOST", s.dbHost);
