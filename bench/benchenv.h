@@ -7,8 +7,11 @@
 #include <QString>
 #include <QVector>
 
+#include <memory>
+
 #include "db/database.h"
 #include "db/settings.h"
+#include "linkrelay.h"
 
 namespace qv::bench {
 
@@ -29,6 +32,12 @@ struct Env {
     int payYearBase = 0;         // first year no payment figure has used
     qint64 logRows = 0;          // audit rows of the whole federation
     qint64 smallLogRows = 0;     // audit rows of the reference table
+
+    // The link the workstations reach the server through (null: direct).
+    std::unique_ptr<LinkRelay> relay;
+    bool slowLink() const { return relay && (relay->shape().roundTripMs > 0 || relay->shape().mbitPerSecond > 0); }
+    // Members the per-member reference loop times (0: all), scaled to all.
+    int loopSample = 0;
 
     // Per-figure iteration counts.
     int n(int full, int smoke) const { return quick ? smoke : full; }

@@ -1,7 +1,11 @@
 #include "figures.h"
 
+#include <QApplication>
+#include <QComboBox>
 #include <QDate>
 #include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QMap>
 #include <QSqlRecord>
 #include <benchmark/benchmark.h>
@@ -21,7 +25,10 @@
 #include "dues/dues.h"
 #include "dues/standing.h"
 #include "members/memberlist.h"
+#include "members/member.h"
 #include "members/standing.h"
+#include "ui/tflogin.h"
+#include "ui/tfprincipal.h"
 
 namespace qv::bench {
 
@@ -35,10 +42,11 @@ struct Workstation {
     ScriptedDialogs dialogs;
     std::unique_ptr<TDM> dm;
 
-    explicit Workstation(const QString& connection)
+    explicit Workstation(const QString& connection) : Workstation(connection, env().install) {}
+    Workstation(const QString& connection, const InstallationSettings& install)
     {
         const Env& e = env();
-        dm = std::make_unique<TDM>(e.install, dialogs, connection);
+        dm = std::make_unique<TDM>(install, dialogs, connection);
         dm->open();
         dm->session.codStr = e.code;
         dm->session.usa = e.userId;
@@ -46,6 +54,26 @@ struct Workstation {
         dm->session.master = true;
         dm->reloadConfig();
     }
+};
+
+// Round trips and bytes through the link relay while a figure's loop runs,
+// reported per iteration beside its time.
+class LinkMeter {
+public:
+    explicit LinkMeter(State& state) : state_(state), start_(now()) {}
+    ~LinkMeter()
+    {
+        if (!env().relay || state_.iterations() == 0)
+            return;
+        const LinkCounters d = now() - start_;
+        state_.counters["rt"] = benchmark::Counter(double(d.roundTrips), benchmark::Counter::kAvgIterations);
+        state_.counters["bytes"] = benchmark::Counter(double(d.bytes()), benchmark::Counter::kAvgIterations);
+    }
+    static LinkCounters now() { return env().relay ? env().relay->counters() : LinkCounters{}; }
+
+private:
+    State& state_;
+    LinkCounters start_;
 };
 
 bool fail(State& state, const QString& why)
@@ -65,6 +93,7 @@ void paymentLogic(State& state)
     const Env& e = env();
     Workstation w(QStringLiteral("bench-pay"));
     const QDate today = QDate::currentDate();
+    LinkMeter meter(state);
     for (auto _ : state) {
         const int k = nextPayment++;
         dues::PaymentInput in;
@@ -90,6 +119,7 @@ void paymentMinimal(State& state)
     const QVariant today = dates::toSql(QDate::currentDate());
     const QVariant now = dates::toSql(QDateTime::currentDateTime());
     int member = 0, ano = 0;
+    std::optional<LinkMeter> meter(std::in_place, state);
     for (auto _ : state) {
         const int k = nextPayment++;
         member = e.payMembers[k % e.payMembers.size()];
@@ -115,6 +145,7 @@ void paymentMinimal(State& state)
         db::exec(db, QStringLiteral("UPDATE DADOS SET inadimplente = 1 WHERE id = ?"), {member});
         tx.commit();
     }
+    meter.reset();
     // The reference must really write one receipt of three months.
     if (member) {
         db::Query q = db::exec(db,
@@ -132,6 +163,7 @@ void standingSetBased(State& state)
 {
     const Env& e = env();
     Workstation w(QStringLiteral("bench-standing"));
+    LinkMeter meter(state);
     for (auto _ : state)
         dues::refreshActiveMembers(w.dm->db(), e.code, e.meses);
 }
@@ -142,16 +174,28 @@ void standingPerMember(State& state)
     Workstation w(QStringLiteral("bench-standing-loop"));
     QSqlDatabase db = w.dm->db();
     for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
         QVector<int> ids;
         db::Query q = db::exec(db, QStringLiteral("SELECT id FROM DADOS WHERE cod = ? AND status = 'A'"), {e.code});
         while (q.next())
             ids << q.value(0).toInt();
+        const qint64 idsRead = t.nsecsElapsed();
+        // On a slow link the whole loop would take hours: a sample of
+        // members is timed and the time scaled to all of them.
+        const int all = int(ids.size());
+        if (e.loopSample > 0 && ids.size() > e.loopSample)
+            ids.resize(e.loopSample);
         // One transaction for the whole loop: the reference pays one
         // commit, as the set-based refresh does.
         db::inTransaction(db, [&] {
             for (int id : ids)
                 members::refreshStanding(db, id, e.meses);
         });
+        // The one read of the ids is not scaled, only the loop.
+        const double scale = ids.isEmpty() ? 1.0 : double(all) / double(ids.size());
+        const double loop = double(t.nsecsElapsed() - idsRead) / 1e9;
+        state.SetIterationTime(double(idsRead) / 1e9 + loop * scale);
     }
 }
 
@@ -159,10 +203,10 @@ void standingPerMember(State& state)
 
 const QStringList kLists{QStringLiteral("qryConsulta"), QStringLiteral("qryConsulta2"), QStringLiteral("qryConsulta3")};
 
-void listsLogic(State& state)
+void readLists(State& state, Workstation& w)
 {
     const Env& e = env();
-    Workstation w(QStringLiteral("bench-lists"));
+    LinkMeter meter(state);
     for (auto _ : state) {
         int found = 0;
         // The three tabs' search blocks share one read of the union's
@@ -179,6 +223,22 @@ void listsLogic(State& state)
     }
 }
 
+void listsLogic(State& state)
+{
+    Workstation w(QStringLiteral("bench-lists"));
+    readLists(state, w);
+}
+
+// The same rows with the link's compression off: the reference of the
+// bytes the list costs.
+void listsUncompressed(State& state)
+{
+    InstallationSettings plain = env().install;
+    plain.dbCompression = db::Compression::Off;
+    Workstation w(QStringLiteral("bench-lists-plain"), plain);
+    readLists(state, w);
+}
+
 void listsPlainSelect(State& state)
 {
     const Env& e = env();
@@ -192,6 +252,7 @@ void listsPlainSelect(State& state)
     }
     const db::DatasetDef all{QStringLiteral("bench"), QStringLiteral("select ci, inadimplente, perdesc, ") + widest->sql.mid(7),
                              widest->params, QString()};
+    LinkMeter meter(state);
     for (auto _ : state) {
         db::Query q = db::openDataset(w.dm->db(), all, {{QStringLiteral("codstr"), e.code}});
         const int columns = q.raw().record().count();
@@ -215,6 +276,7 @@ void ledgerLogic(State& state)
 {
     const Env& e = env();
     Workstation w(QStringLiteral("bench-ledger"));
+    LinkMeter meter(state);
     for (auto _ : state) {
         const dues::Ledger l = dues::loadLedger(*w.dm, e.ledgerMember);
         if (l.years.size() < 10) {
@@ -228,6 +290,7 @@ void ledgerPrimaryKey(State& state)
 {
     const Env& e = env();
     Workstation w(QStringLiteral("bench-ledger-pk"));
+    LinkMeter meter(state);
     for (auto _ : state) {
         db::Query q = db::exec(w.dm->db(),
                                QStringLiteral("SELECT id, ano, mes, valor, agrupador FROM FINANCEIRO WHERE id = ?"),
@@ -237,6 +300,23 @@ void ledgerPrimaryKey(State& state)
             break;
         }
         benchmark::DoNotOptimize(q.value(3));
+    }
+}
+
+// A member chosen in a search block: his record on the members tab and his
+// ledger on the dues tab.
+void memberChosen(State& state)
+{
+    const Env& e = env();
+    Workstation w(QStringLiteral("bench-chosen"));
+    LinkMeter meter(state);
+    for (auto _ : state) {
+        const members::LoadResult r = members::loadMember(w.dm->db(), w.dm->session, e.ledgerMember);
+        const dues::Ledger l = dues::loadLedger(*w.dm, e.ledgerMember);
+        if (!r.ok || l.years.size() < 10) {
+            fail(state, QStringLiteral("member %1 not shown: %2").arg(e.ledgerMember).arg(r.message));
+            break;
+        }
     }
 }
 
@@ -263,28 +343,6 @@ void auditSmall(State& state)
 
 // --- login to main window ready ----------------------------------------------------------------
 
-QMap<QString, double> stepTotals;
-QStringList stepOrder;
-int loginRuns = 0;
-
-class Steps {
-public:
-    Steps() { t_.start(); }
-    void mark(const QString& step)
-    {
-        const double ms = double(t_.nsecsElapsed()) / 1e6;
-        if (!stepOrder.contains(step))
-            stepOrder << step;
-        stepTotals[step] += ms - last_;
-        last_ = ms;
-    }
-    double seconds() const { return double(t_.nsecsElapsed()) / 1e9; }
-
-private:
-    QElapsedTimer t_;
-    double last_ = 0;
-};
-
 // Values for every placeholder the catalogue uses; patterns match all.
 QVariantMap datasetParams(const QString& code)
 {
@@ -296,8 +354,8 @@ QVariantMap datasetParams(const QString& code)
             {QStringLiteral("tipo"), 0},                  {QStringLiteral("tipo2"), QStringLiteral("S")}};
 }
 
-// The audit log is read a page at a time by its viewer and the last two
-// are opened on demand: none of them is part of the start.
+// The earlier design's start: every standing dataset opened after the
+// login (the audit log and the two on-demand ones aside).
 bool openedAtStart(const QString& name)
 {
     static const QStringList later{QStringLiteral("qryLog"), QStringLiteral("relLog"), QStringLiteral("qryAnexos"),
@@ -305,81 +363,161 @@ bool openedAtStart(const QString& name)
     return !later.contains(name);
 }
 
-void login(State& state)
+// A dataset opened as the earlier design did: a server-side prepared
+// statement per open (prepare, reset, execute), every row fetched.
+void openPrepared(QSqlDatabase db, const db::DatasetDef& def, const QVariantMap& params)
+{
+    const db::PositionalSql p = db::toPositional(def.sql);
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    q.setNumericalPrecisionPolicy(QSql::HighPrecision);
+    if (!q.prepare(p.sql))
+        throw db::DbError(-1, q.lastError().text());
+    for (const QString& n : p.names) {
+        QVariant v;
+        for (auto it = params.cbegin(); it != params.cend(); ++it)
+            if (it.key().compare(n, Qt::CaseInsensitive) == 0)
+                v = it.value();
+        q.addBindValue(v);
+    }
+    if (!q.exec())
+        throw db::DbError(-1, q.lastError().text());
+    const int columns = q.record().count();
+    while (q.next())
+        for (int i = 0; i < columns; ++i)
+            benchmark::DoNotOptimize(q.value(i));
+}
+
+// The earlier design from "Entrar" to the main window ready: the login,
+// then every standing dataset and the three member lists (each read on
+// its own), then the first show. Reference of the login figure.
+void loginBefore(State& state)
 {
     const Env& e = env();
     const QVariantMap params = datasetParams(e.code);
+    static const QStringList lists{QStringLiteral("qryConsulta"), QStringLiteral("qryConsulta2"),
+                                   QStringLiteral("qryConsulta3")};
+    LinkCounters total;
     for (auto _ : state) {
         ScriptedDialogs dialogs;
-        auto refresh = std::make_unique<dues::BackgroundRefresh>();
-        {
-            TDM dm(e.install, dialogs, QStringLiteral("bench-login"));
-            Steps steps;
-            dm.start();
-            Login login(dm, dialogs);
-            const LoginPreparation prep = login.prepare();
-            if (!prep.proceed) {
-                fail(state, QStringLiteral("the login window would not open"));
-                break;
-            }
-            int index = -1;
-            for (int i = 0; i < prep.unions.size(); ++i)
-                if (prep.unions[i].codStr() == e.code)
-                    index = i;
-            steps.mark(QStringLiteral("connect, version, union list"));
-            const std::optional<QString> refused = login.enter({index, e.userName, e.userPassword, QString()});
-            if (refused) {
-                fail(state, QStringLiteral("login refused: ") + *refused);
-                break;
-            }
-            steps.mark(QStringLiteral("login (user, settings, audit)"));
-
-            // The standing datasets, every row fetched as a grid would.
-            std::vector<members::MemberList> lists;
-            for (const db::DatasetDef& def : db::sharedDatasets()) {
-                if (!openedAtStart(def.name))
-                    continue;
-                if (kLists.contains(def.name)) {
-                    lists.push_back(members::MemberList::load(dm.db(), def.name, e.code));
-                    steps.mark(QStringLiteral("member list ") + def.name);
-                    continue;
-                }
-                db::Query q = db::openDataset(dm.db(), def, params);
-                const int columns = q.raw().record().count();
-                while (q.next())
-                    for (int i = 0; i < columns; ++i)
-                        benchmark::DoNotOptimize(q.value(i));
-                steps.mark(QStringLiteral("dataset ") + def.name);
-            }
-
-            // The main window's first show.
-            const Session& s = dm.session;
-            db::scalar(dm.db(), QStringLiteral("SELECT COUNT(*) FROM DADOS WHERE cod = ? AND status = 'A'"), {s.codStr});
-            db::inTransaction(dm.db(), [&] { caixa::fillUpTo(dm.db(), s.codStr, QDate::currentDate()); });
-            caixa::balanceOn(dm.db(), s.codStr, QDate::currentDate());
-            recordLogin(dm.db(), s);
-            db::Query towns = db::exec(dm.db(), QStringLiteral("SELECT DISTINCT UPPER(Munnome) m FROM COMUM.dbasico "
-                                                               "WHERE Munnome <> '' ORDER BY m"));
-            while (towns.next())
-                benchmark::DoNotOptimize(towns.value(0));
-            QSqlDatabase main = dm.db();
-            db::ConnParams p = e.install.connParams();
-            p.host = main.hostName();
-            p.port = main.port();
-            p.database = main.databaseName();
-            refresh->start(p, s.codStr, dm.config.value(QStringLiteral("meses")).toInt());
-            steps.mark(QStringLiteral("first show (count, till, login record, towns)"));
-            state.SetIterationTime(steps.seconds());
-
-            // Not part of "ready": the refresh runs behind the open window.
-            refresh->wait();
-            steps.mark(QStringLiteral("(after ready) background standing refresh"));
-            if (!refresh->succeeded()) {
-                fail(state, QStringLiteral("the background refresh failed"));
-                break;
-            }
+        TDM dm(e.install, dialogs, QStringLiteral("bench-login-before"));
+        dm.start();
+        Login login(dm, dialogs);
+        const LoginPreparation prep = login.prepare();
+        int index = -1;
+        for (int i = 0; i < prep.unions.size(); ++i)
+            if (prep.unions[i].codStr() == e.code)
+                index = i;
+        QElapsedTimer t;
+        t.start();
+        const LinkCounters c0 = LinkMeter::now();
+        if (login.enter({index, e.userName, e.userPassword, QString()})) {
+            fail(state, QStringLiteral("login refused"));
+            break;
         }
+        for (const db::DatasetDef& def : db::sharedDatasets()) {
+            if (!openedAtStart(def.name) || def.name == QLatin1String("qryConsultaSocios"))
+                continue;
+            if (lists.contains(def.name))
+                benchmark::DoNotOptimize(members::MemberList::load(dm.db(), def.name, e.code).size());
+            else
+                openPrepared(dm.db(), def, params);
+        }
+        const Session& s = dm.session;
+        db::scalar(dm.db(), QStringLiteral("SELECT COUNT(*) FROM DADOS WHERE cod = ? AND status = 'A'"), {s.codStr});
+        db::inTransaction(dm.db(), [&] { caixa::fillUpTo(dm.db(), s.codStr, QDate::currentDate()); });
+        caixa::balanceOn(dm.db(), s.codStr, QDate::currentDate());
+        recordLogin(dm.db(), s);
+        db::Query towns = db::exec(dm.db(), QStringLiteral("SELECT DISTINCT UPPER(Munnome) m FROM COMUM.dbasico "
+                                                           "WHERE Munnome <> '' ORDER BY m"));
+        while (towns.next())
+            benchmark::DoNotOptimize(towns.value(0));
+        state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
+        const LinkCounters d = LinkMeter::now() - c0;
+        total.roundTrips += d.roundTrips;
+        total.bytesUp += d.bytesUp;
+        total.bytesDown += d.bytesDown;
+    }
+    if (env().relay && state.iterations()) {
+        state.counters["rt"] = benchmark::Counter(double(total.roundTrips), benchmark::Counter::kAvgIterations);
+        state.counters["bytes"] = benchmark::Counter(double(total.bytes()), benchmark::Counter::kAvgIterations);
+    }
+}
+
+QMap<QString, double> stepTotals;
+QStringList stepOrder;
+int loginRuns = 0;
+
+// What the program does from "Entrar" to its main window ready: the login
+// window's button, then the main window's first show (the window was made
+// at start-up, before the login, as the program makes it). The background
+// standing refresh it starts runs behind the open window and is not part
+// of "ready".
+void loginReady(State& state)
+{
+    const Env& e = env();
+    LinkCounters total;
+    for (auto _ : state) {
+        ScriptedDialogs dialogs;
+        TDM dm(e.install, dialogs, QStringLiteral("bench-login"));
+        dm.start();
+        auto principal = std::make_unique<TfPrincipal>(dm, dialogs);
+        auto window = std::make_unique<TfLogin>(dm, dialogs);
+        auto* unions = window->findChild<QComboBox*>(QStringLiteral("listSindicatos"));
+        auto* user = window->findChild<QLineEdit*>(QStringLiteral("edtUsuario"));
+        auto* password = window->findChild<QLineEdit*>(QStringLiteral("edtSenha"));
+        auto* entrar = window->findChild<QPushButton*>(QStringLiteral("btnEntrar"));
+        if (!unions || !user || !password || !entrar) {
+            fail(state, QStringLiteral("the login window has changed its fields"));
+            break;
+        }
+        unions->setCurrentIndex(unions->findData(e.code));
+        user->setText(e.userName);
+        password->setText(e.userPassword);
+        bool shown = false;
+        QObject::connect(principal.get(), &TfPrincipal::firstShown, [&] { shown = true; });
+
+        QElapsedTimer t;
+        t.start();
+        const LinkCounters c0 = LinkMeter::now();
+        entrar->click();
+        const double loginMs = double(t.nsecsElapsed()) / 1e6;
+        if (window->result() != QDialog::Accepted) {
+            fail(state, QStringLiteral("login refused: ") + dialogs.messages.join(QStringLiteral(" | ")));
+            break;
+        }
+        principal->show();
+        while (!shown)
+            QApplication::processEvents(QEventLoop::AllEvents, 10);
+        const double readyMs = double(t.nsecsElapsed()) / 1e6;
+        state.SetIterationTime(readyMs / 1000);
+        const LinkCounters d = LinkMeter::now() - c0;
+        total.roundTrips += d.roundTrips;
+        total.bytesUp += d.bytesUp;
+        total.bytesDown += d.bytesDown;
+        if (!dialogs.messages.isEmpty()) {
+            fail(state, QStringLiteral("the main window said: ") + dialogs.messages.join(QStringLiteral(" | ")));
+            break;
+        }
+        for (const auto& [step, ms] : {std::pair{QStringLiteral("\"Entrar\" (login window)"), loginMs},
+                                      std::pair{QStringLiteral("main window first show"), readyMs - loginMs}}) {
+            if (!stepOrder.contains(step))
+                stepOrder << step;
+            stepTotals[step] += ms;
+        }
+        // Closing waits for the background refresh.
+        principal->close();
+        principal.reset();
+        const double afterMs = double(t.nsecsElapsed()) / 1e6 - readyMs;
+        const QString after = QStringLiteral("(after ready) background refresh and logout");
+        if (!stepOrder.contains(after))
+            stepOrder << after;
+        stepTotals[after] += afterMs;
         ++loginRuns;
+    }
+    if (env().relay && state.iterations()) {
+        state.counters["rt"] = benchmark::Counter(double(total.roundTrips), benchmark::Counter::kAvgIterations);
+        state.counters["bytes"] = benchmark::Counter(double(total.bytes()), benchmark::Counter::kAvgIterations);
     }
 }
 
@@ -389,9 +527,12 @@ void registerFigures(int rounds)
 {
     const Env& e = env();
     // Each round measures every figure right after its reference, so a
-    // burst of load elsewhere on the machine touches both alike.
+    // burst of load elsewhere on the machine touches both alike. On a slow
+    // link every iteration costs round trips of tens of milliseconds: far
+    // fewer of them give as steady a figure.
     const int r = std::max(1, rounds);
-    auto per = [&](int full, int smoke) { return std::max(1, e.n(full, smoke) / r); };
+    const int slow = e.slowLink() ? 10 : 1;
+    auto per = [&](int full, int smoke) { return std::max(1, e.n(full, smoke) / r / slow); };
     for (int round = 1; round <= r; ++round) {
         auto reg = [&](const char* name, void (*fn)(State&), int iterations) {
             return benchmark::RegisterBenchmark((std::string(name) + "@" + std::to_string(round)).c_str(), fn)
@@ -399,20 +540,29 @@ void registerFigures(int rounds)
                 ->Unit(benchmark::kMillisecond)
                 ->UseRealTime();
         };
+        auto manual = [&](const char* name, void (*fn)(State&), int iterations) {
+            return benchmark::RegisterBenchmark((std::string(name) + "@" + std::to_string(round)).c_str(), fn)
+                ->Iterations(iterations)
+                ->Unit(benchmark::kMillisecond)
+                ->UseManualTime();
+        };
         reg("payment/logic", paymentLogic, per(300, 5));
         reg("payment/minimal", paymentMinimal, per(300, 5));
         reg("standing/set", standingSetBased, per(15, 1));
-        reg("standing/loop", standingPerMember, 1);
+        manual("standing/loop", standingPerMember, 1);
         reg("lists/logic", listsLogic, per(30, 2));
         reg("lists/select", listsPlainSelect, per(30, 2));
+        if (e.relay)
+            reg("lists/uncompressed", listsUncompressed, per(30, 2));
         reg("ledger/logic", ledgerLogic, per(1500, 20));
         reg("ledger/pk", ledgerPrimaryKey, per(1500, 20));
-        reg("audit/big", auditBig, per(600, 10));
-        reg("audit/small", auditSmall, per(600, 10));
-        benchmark::RegisterBenchmark((std::string("login/ready@") + std::to_string(round)).c_str(), login)
-            ->Iterations(per(6, 1))
-            ->Unit(benchmark::kMillisecond)
-            ->UseManualTime();
+        reg("member/chosen", memberChosen, per(300, 10));
+        if (!e.slowLink()) {
+            reg("audit/big", auditBig, per(600, 10));
+            reg("audit/small", auditSmall, per(600, 10));
+        }
+        manual("login/ready", loginReady, per(6, 1));
+        manual("login/before", loginBefore, per(6, 1));
     }
 }
 

@@ -3,7 +3,13 @@
 //
 //   quorvo-bench [--quick] [--rounds N] [--union CODE] [--generate-small]
 //                [--table FILE] [--strict] [--allow-wake-latency]
-//                [Google Benchmark options]
+//                [--link SHAPE] [Google Benchmark options]
+//
+// The workstations reach the server through a relay on loopback that
+// counts round trips and bytes. --link 30ms,10mbit makes it a rural link
+// (30 ms round trip, 10 Mbit/s each way, compression on as for a remote
+// host) and measures the link's own targets; --link off connects directly
+// (no counts). Without --link the relay only counts.
 //
 // Every figure is measured in N rounds (5; 1 with --quick), each right after
 // its reference; the table shows medians, and the median of the rounds'
@@ -14,7 +20,7 @@
 // QUORVO_ADMIN_CONF. The federation is generated beforehand
 // (scripts/bench.sh does it); --generate-small makes a tiny one itself.
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QSettings>
@@ -52,14 +58,21 @@ public:
             const std::string full = r.run_name.function_name;
             const auto at = full.rfind('@');
             Result& x = results[full.substr(0, at)];
-            if (r.error_occurred)
+            const int round = at == std::string::npos ? 1 : std::atoi(full.c_str() + at + 1);
+            if (r.error_occurred) {
                 x.error = QString::fromStdString(r.error_message);
-            else
-                x.ms[at == std::string::npos ? 1 : std::atoi(full.c_str() + at + 1)] = r.GetAdjustedRealTime();
+                continue;
+            }
+            x.ms[round] = r.GetAdjustedRealTime();
+            if (const auto it = r.counters.find("rt"); it != r.counters.end())
+                x.roundTrips[round] = it->second.value;
+            if (const auto it = r.counters.find("bytes"); it != r.counters.end())
+                x.bytes[round] = it->second.value;
         }
     }
     struct Result {
         std::map<int, double> ms;  // by round; the unit of every figure is ms
+        std::map<int, double> roundTrips, bytes;  // per iteration, through the relay
         QString error;
     };
     std::map<std::string, Result> results;
@@ -94,11 +107,17 @@ double medianRatio(const std::map<int, double>& num, const std::map<int, double>
     return median(v);
 }
 
-enum class Target { AtMostTimes, FasterBy, AtMostSeconds };
+enum class Target {
+    AtMostTimes,        // time ratio
+    FasterBy,           // reference time / figure time
+    AtMostSeconds,      // absolute time
+    AtMostRoundTrips,   // round trips per iteration
+    BytesAtMostTimes,   // bytes ratio
+};
 
 struct Row {
-    Row(QString f, QString v, QString r, Target k, double t)
-        : figure(std::move(f)), value(std::move(v)), reference(std::move(r)), kind(k), target(t)
+    Row(QString f, QString v, QString r, Target k, double t, double s = 0)
+        : figure(std::move(f)), value(std::move(v)), reference(std::move(r)), kind(k), target(t), seconds(s)
     {
     }
     QString figure;
@@ -106,6 +125,7 @@ struct Row {
     QString reference;  // empty: none
     Target kind;
     double target;
+    double seconds;     // besides the ratio, at most this many seconds (0: none)
     QString valueText, refText, ratioText, targetText, met;
     bool ok = false;
     bool broken = false;  // the figure or its reference failed or did not run
@@ -118,6 +138,15 @@ QString ms(double v)
     if (v >= 10)
         return QStringLiteral("%1 ms").arg(v, 0, 'f', 1);
     return QStringLiteral("%1 ms").arg(v, 0, 'f', 2);
+}
+
+QString bytesText(double b)
+{
+    if (b >= 1e6)
+        return QStringLiteral("%1 MB").arg(b / 1e6, 0, 'f', 2);
+    if (b >= 1e3)
+        return QStringLiteral("%1 kB").arg(b / 1e3, 0, 'f', 1);
+    return QStringLiteral("%1 B").arg(b, 0, 'f', 0);
 }
 
 QString markdown(const QVector<Row>& rows)
@@ -133,7 +162,21 @@ QString markdown(const QVector<Row>& rows)
 QVector<Row> table(const Collector& c)
 {
     const auto& e = env();
-    QVector<Row> rows{
+    QVector<Row> rows;
+    if (e.slowLink()) {
+        rows = {
+            {QStringLiteral("Login → main window ready, %1 active members").arg(e.activeMembers),
+             QStringLiteral("login/ready"), QStringLiteral("login/before"), Target::FasterBy, 5, 2.5},
+            {QStringLiteral("Dues payment of 3 months, commit to receipt shown"), QStringLiteral("payment/logic"),
+             QStringLiteral("payment/minimal"), Target::AtMostTimes, 1.5, 0.6},
+            {QStringLiteral("Member chosen → record and ledger shown"), QStringLiteral("member/chosen"),
+             QStringLiteral("ledger/pk"), Target::AtMostRoundTrips, 4},
+            {QStringLiteral("Union standing refresh, %1 active members").arg(e.activeMembers),
+             QStringLiteral("standing/set"), QStringLiteral("standing/loop"), Target::FasterBy, 1000},
+            {QStringLiteral("Bytes of the member list, %1 active members").arg(e.activeMembers),
+             QStringLiteral("lists/logic"), QStringLiteral("lists/uncompressed"), Target::BytesAtMostTimes, 0.4},
+        };
+    } else rows = {
         {QStringLiteral("Dues payment of 3 months through the logic layer"), QStringLiteral("payment/logic"),
          QStringLiteral("payment/minimal"), Target::AtMostTimes, 3},
         {QStringLiteral("Union-wide good-standing refresh, %1 active members (set-based)").arg(e.activeMembers),
@@ -146,6 +189,8 @@ QVector<Row> table(const Collector& c)
          QStringLiteral("audit/small"), Target::AtMostTimes, 1.5},
         {QStringLiteral("Login to main window ready, %1 active members").arg(e.activeMembers),
          QStringLiteral("login/ready"), QString(), Target::AtMostSeconds, 1.5},
+        {QStringLiteral("Member chosen → record and ledger shown"), QStringLiteral("member/chosen"),
+         QStringLiteral("ledger/pk"), Target::AtMostRoundTrips, 4},
     };
     const QMap<QString, QString> refNames{
         {QStringLiteral("payment/minimal"), QStringLiteral("minimal transaction, same writes")},
@@ -153,6 +198,8 @@ QVector<Row> table(const Collector& c)
         {QStringLiteral("lists/select"), QStringLiteral("one plain SELECT of the rows")},
         {QStringLiteral("ledger/pk"), QStringLiteral("one primary-key lookup")},
         {QStringLiteral("audit/small"), QStringLiteral("audit write with %1 rows").arg(e.smallLogRows)},
+        {QStringLiteral("login/before"), QStringLiteral("earlier design: every dataset, prepared statements")},
+        {QStringLiteral("lists/uncompressed"), QStringLiteral("same rows, compression off")},
     };
     for (Row& r : rows) {
         auto get = [&](const QString& name) -> const Collector::Result* {
@@ -162,9 +209,14 @@ QVector<Row> table(const Collector& c)
         const Collector::Result* v = get(r.value);
         const Collector::Result* ref = r.reference.isEmpty() ? nullptr : get(r.reference);
         auto shown = [](const Collector::Result* x) {
-            return !x || x->ms.empty() ? QStringLiteral("not run")
-                   : !x->error.isEmpty() ? QStringLiteral("error: ") + x->error
-                                         : ms(medianOf(x->ms));
+            if (!x || x->ms.empty())
+                return QStringLiteral("not run");
+            if (!x->error.isEmpty())
+                return QStringLiteral("error: ") + x->error;
+            QString t = ms(medianOf(x->ms));
+            if (!x->roundTrips.empty())
+                t += QStringLiteral(", %1 RT, %2").arg(medianOf(x->roundTrips), 0, 'f', 1).arg(bytesText(medianOf(x->bytes)));
+            return t;
         };
         r.valueText = shown(v);
         if (!r.reference.isEmpty())
@@ -196,6 +248,28 @@ QVector<Row> table(const Collector& c)
             r.ratioText = QStringLiteral("—");
             r.ok = valueOk && medianOf(v->ms) <= r.target * 1000;
             break;
+        case Target::AtMostRoundTrips:
+            r.targetText = QStringLiteral("≤ %1 round trips").arg(r.target);
+            if (valueOk && !v->roundTrips.empty()) {
+                const double n = medianOf(v->roundTrips);
+                r.ratioText = QStringLiteral("%1 RT").arg(n, 0, 'f', 1);
+                r.ok = n <= r.target;
+            } else {
+                r.ratioText = QStringLiteral("no relay");
+            }
+            break;
+        case Target::BytesAtMostTimes:
+            r.targetText = QStringLiteral("≤ %1× the bytes").arg(r.target);
+            if (valueOk && refOk && !v->bytes.empty()) {
+                const double x = medianRatio(v->bytes, ref->bytes);
+                r.ratioText = QStringLiteral("%1× the bytes").arg(x, 0, 'f', 2);
+                r.ok = x <= r.target;
+            }
+            break;
+        }
+        if (r.seconds > 0) {
+            r.targetText += QStringLiteral(", ≤ %1 s").arg(r.seconds);
+            r.ok = r.ok && valueOk && medianOf(v->ms) <= r.seconds * 1000;
         }
         if (r.ratioText.isEmpty())
             r.ratioText = QStringLiteral("—");
@@ -262,9 +336,12 @@ int main(int argc, char** argv)
     const auto home = isolateHomeUnderCtest();
     const bool everyFigure = benchmarkFilterAll(argc, argv);  // before Initialize takes the option away
     benchmark::Initialize(&argc, argv);
-    QCoreApplication app(argc, argv);
+    // The login figure drives the real windows, which need no screen.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
 
-    QString code, tableFile;
+    QString code, tableFile, link;
     bool generateSmall = false, strict = false, wakeLatency = true;
     int rounds = 0;
     auto& e = env();
@@ -282,6 +359,8 @@ int main(int argc, char** argv)
             code = QString::fromLocal8Bit(argv[++i]);
         else if (a == QLatin1String("--rounds") && i + 1 < argc)
             rounds = QString::fromLocal8Bit(argv[++i]).toInt();
+        else if (a == QLatin1String("--link") && i + 1 < argc)
+            link = QString::fromLocal8Bit(argv[++i]);
         else if (a == QLatin1String("--table") && i + 1 < argc)
             tableFile = QString::fromLocal8Bit(argv[++i]);
         else
@@ -325,6 +404,23 @@ int main(int argc, char** argv)
         die(QStringLiteral("preparing the data: ") + QString::fromLocal8Bit(err.what()));
     }
 
+    if (link != QLatin1String("off")) {
+        qv::bench::LinkShape shape;
+        if (!qv::bench::LinkShape::parse(link, shape))
+            die(QStringLiteral("--link wants e.g. 30ms,10mbit (or off): %1").arg(link));
+        e.relay = std::make_unique<qv::bench::LinkRelay>(e.install.dbHost, e.install.dbPort, shape);
+        e.install.dbHost = QStringLiteral("127.0.0.1");
+        e.install.dbPort = e.relay->port();
+        if (e.slowLink()) {
+            // What an office far from the server gets by default.
+            e.install.dbCompression = qv::db::Compression::On;
+            e.loopSample = 200;
+        }
+        printf("link: relay on 127.0.0.1:%d, %s, compression %s, TLS %s\n\n", e.relay->port(),
+               qPrintable(shape.describe()), e.install.dbCompression == qv::db::Compression::On ? "on" : "as installed",
+               e.install.dbTlsCaFile.isEmpty() ? "off" : "on");
+    }
+
     const int qos = wakeLatency ? holdNoWakeLatency() : -1;
     printf("idle CPUs %s\n\n", qos >= 0 ? "kept awake during the run (/dev/cpu_dma_latency = 0)"
                                          : "allowed to sleep (no PM QoS request)");
@@ -340,17 +436,8 @@ int main(int argc, char** argv)
     const QVector<Row> rows = table(collector);
     QString out = markdown(rows);
     out += QStringLiteral("\nLogin to main window ready, mean per step:\n\n| Step | ms |\n|---|---|\n");
-    double small = 0;
-    int smallCount = 0;
-    for (const auto& [step, v] : qv::bench::loginSteps()) {
-        if (step.startsWith(QLatin1String("dataset ")) && v < 2) {
-            small += v;
-            ++smallCount;
-            continue;
-        }
+    for (const auto& [step, v] : qv::bench::loginSteps())
         out += QStringLiteral("| %1 | %2 |\n").arg(step).arg(v, 0, 'f', 1);
-    }
-    out += QStringLiteral("| %1 other datasets (each < 2 ms) | %2 |\n").arg(smallCount).arg(small, 0, 'f', 1);
     printf("\n%s", qPrintable(out));
     if (!tableFile.isEmpty()) {
         QFile f(tableFile);

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The benchmarks at federation scale, in one command:
 #
-#   scripts/bench.sh [--small] [--reuse] [--keep] [-- quorvo-bench options...]
+#   scripts/bench.sh [--small|--medium] [--link SHAPE] [--reuse] [--keep]
+#                    [-- quorvo-bench options...]
 #
 # Builds quorvo-bench, starts a private MariaDB of its own (build/benchdb),
 # creates the accounts and the installation settings in a scratch HOME,
@@ -14,6 +15,13 @@
 #
 #   --small   a small federation (3 unions, 3,000 members, one of 1,500,
 #             20,000 audit rows, two years of till) and fewer iterations
+#   --medium  the measured union at full size (20,000 members) in a small
+#             federation (3 unions, 24,000 members, 100,000 audit rows, two
+#             years of till): a fraction of the full generation's time and
+#             memory
+#   --link SHAPE  reach the server through a simulated rural link, e.g.
+#             30ms,10mbit (round trip, rate each way), and measure the
+#             link's targets; every figure shows its round trips and bytes
 #   --reuse   keep the database of the previous run when it is there
 #             (no new federation; the server is started again if needed)
 #   --keep    leave the server running and its folder in place
@@ -25,15 +33,17 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$top/build-bench}
 dir=${QUORVO_BENCH_DIR:-$top/build/benchdb}
 
-small=0 reuse=0 keep=0
-bench_args=()
+small=0 medium=0 reuse=0 keep=0
+bench_args=() link_args=()
 while [ $# -gt 0 ]; do
     case $1 in
         --small) small=1 ;;
+        --medium) medium=1 ;;
+        --link) shift; link_args=(--link "${1:?--link needs a shape, e.g. 30ms,10mbit}") ;;
         --reuse) reuse=1 ;;
         --keep) keep=1 ;;
         --) shift; bench_args+=("$@"); break ;;
-        -h|--help) sed -n '2,22p' "$0"; exit 0 ;;
+        -h|--help) sed -n '2,33p' "$0"; exit 0 ;;
         *) echo "bench.sh: unknown option $1" >&2; exit 2 ;;
     esac
     shift
@@ -47,7 +57,10 @@ bench_bin=$build/bench/quorvo-bench
 # The whole federation (about 1.2 GB of rows and indexes) fits in memory,
 # as on the federation's server; the private server's default pool (128 MB)
 # would measure page reads instead.
-export QUORVO_DB_EXTRA_ARGS=${QUORVO_DB_EXTRA_ARGS:---innodb-buffer-pool-size=3G --innodb-log-file-size=512M --max-connections=300}
+pool=3G
+[ "$medium" = 1 ] && pool=768M
+[ "$small" = 1 ] && pool=256M
+export QUORVO_DB_EXTRA_ARGS=${QUORVO_DB_EXTRA_ARGS:---innodb-buffer-pool-size=$pool --innodb-log-file-size=512M --max-connections=300}
 
 stop_server() { [ "$keep" = 1 ] || "$top/scripts/test-env.sh" teardown "$dir" >/dev/null 2>&1 || true; }
 trap stop_server EXIT
@@ -59,6 +72,8 @@ else
     "$top/scripts/test-env.sh" setup "$dir" "$admin_bin" >/dev/null
     if [ "$small" = 1 ]; then
         size=(--unions 3 --members 3000 --big-union-members 1500 --years 2 --log-rows 20000 --caixa-years 2)
+    elif [ "$medium" = 1 ]; then
+        size=(--unions 3 --members 24000 --big-union-members 20000 --years 3 --log-rows 100000 --caixa-years 2)
     else
         size=(--unions 50 --members 200000 --big-union-members 20000 --years 3 --log-rows 1000000 --caixa-years 10)
     fi
@@ -91,4 +106,4 @@ done
 
 [ "$small" = 1 ] && bench_args=(--quick "${bench_args[@]}")
 HOME="$dir/home" XDG_CONFIG_HOME="$dir/home/.config" QUORVO_ADMIN_CONF="$dir/admin.conf" \
-    "$bench_bin" --table "$dir/results.md" "${bench_args[@]}"
+    "$bench_bin" --table "$dir/results.md" "${link_args[@]}" "${bench_args[@]}"
