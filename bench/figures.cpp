@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QMap>
+#include <QSqlError>
 #include <QSqlRecord>
 #include <benchmark/benchmark.h>
 #include <memory>
@@ -243,15 +244,13 @@ void listsPlainSelect(State& state)
 {
     const Env& e = env();
     Workstation w(QStringLiteral("bench-lists-select"));
-    // Every column that any of the three lists shows, read the way the
-    // widest of them reads its rows (same table, filter, order and hints).
-    const db::DatasetDef* widest = db::dataset(QStringLiteral("qryConsulta3"));
-    if (!widest || !widest->sql.startsWith(QLatin1String("select "))) {
-        fail(state, QStringLiteral("qryConsulta3 is not a plain select"));
+    // The shared list's own statement, its rows copied out as they come.
+    const db::DatasetDef* shared = db::dataset(QStringLiteral("qryConsultaSocios"));
+    if (!shared) {
+        fail(state, QStringLiteral("no qryConsultaSocios"));
         return;
     }
-    const db::DatasetDef all{QStringLiteral("bench"), QStringLiteral("select ci, inadimplente, perdesc, ") + widest->sql.mid(7),
-                             widest->params, QString()};
+    const db::DatasetDef& all = *shared;
     LinkMeter meter(state);
     for (auto _ : state) {
         db::Query q = db::openDataset(w.dm->db(), all, {{QStringLiteral("codstr"), e.code}});

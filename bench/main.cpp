@@ -11,6 +11,12 @@
 // host) and measures the link's own targets; --link off connects directly
 // (no counts). Without --link the relay only counts.
 //
+//   quorvo-bench --serve-link SHAPE
+//
+// only runs the relay in front of the installation's server, prints its
+// port and relays until it is stopped: the program itself can then be
+// pointed at that port to try it on a rural link.
+//
 // Every figure is measured in N rounds (5; 1 with --quick), each right after
 // its reference; the table shows medians, and the median of the rounds'
 // ratios.
@@ -342,7 +348,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
 
     QString code, tableFile, link;
-    bool generateSmall = false, strict = false, wakeLatency = true;
+    bool generateSmall = false, strict = false, wakeLatency = true, serveLink = false;
     int rounds = 0;
     auto& e = env();
     for (int i = 1; i < argc; ++i) {
@@ -361,6 +367,10 @@ int main(int argc, char** argv)
             rounds = QString::fromLocal8Bit(argv[++i]).toInt();
         else if (a == QLatin1String("--link") && i + 1 < argc)
             link = QString::fromLocal8Bit(argv[++i]);
+        else if (a == QLatin1String("--serve-link") && i + 1 < argc) {
+            link = QString::fromLocal8Bit(argv[++i]);
+            serveLink = true;
+        }
         else if (a == QLatin1String("--table") && i + 1 < argc)
             tableFile = QString::fromLocal8Bit(argv[++i]);
         else
@@ -370,13 +380,28 @@ int main(int argc, char** argv)
     QString why;
     if (!qv::InstallationSettings::load(e.install, &why))
         die(why);
+    if (serveLink) {
+        qv::bench::LinkShape shape;
+        if (!qv::bench::LinkShape::parse(link, shape))
+            die(QStringLiteral("--serve-link wants e.g. 30ms,10mbit: %1").arg(link));
+        qv::bench::LinkRelay relay(e.install.dbHost, e.install.dbPort, shape);
+        printf("%d\n", relay.port());
+        fflush(stdout);
+        for (;;) {
+            ::sleep(10);
+            const qv::bench::LinkCounters c = relay.counters();
+            fprintf(stderr, "link %s: %lld round trips, %lld bytes up, %lld bytes down\n",
+                    qPrintable(shape.describe()), (long long)c.roundTrips, (long long)c.bytesUp,
+                    (long long)c.bytesDown);
+        }
+    }
     const QString confPath = QString::fromLocal8Bit(qgetenv("QUORVO_ADMIN_CONF"));
     if (confPath.isEmpty() || !QFile::exists(confPath))
         die(QStringLiteral("QUORVO_ADMIN_CONF names no file"));
     QSettings conf(confPath, QSettings::IniFormat);
     e.admin = {conf.value(QStringLiteral("host")).toString(), conf.value(QStringLiteral("port"), 3306).toInt(),
                e.install.dbName, conf.value(QStringLiteral("user")).toString(),
-               conf.value(QStringLiteral("password")).toString()};
+               conf.value(QStringLiteral("password")).toString(), qv::db::Compression::Auto, QString()};
 
     try {
         if (generateSmall) {

@@ -6,6 +6,7 @@
 
 #include "app/datamodule.h"
 #include "app/login.h"
+#include "cashbook/caixa.h"
 #include "db/dates.h"
 #include "dues/dues.h"
 #include "members/member.h"
@@ -48,6 +49,8 @@ protected:
         dm->session.usa = usa;
         dm->session.master = true;
         dm->reloadConfig();
+        // The main window carries the till forward to today when it opens.
+        db::inTransaction(dm->db(), [&] { caixa::fillUpTo(dm->db(), kU, QDate::currentDate()); });
     }
 
     int member(const QString& nome)
@@ -67,6 +70,7 @@ members::MemberData someone(const QString& nome)
 {
     members::MemberData d;
     d.nome = nome;
+    d.cpf = QStringLiteral("529.982.247-25");
     d.nascimento = QDate(1970, 5, 17);
     d.associacao = QDate(2015, 3, 1);
     d.sexo = 0;
@@ -98,7 +102,7 @@ TEST_F(RoundTrips, EverydayOperationsDoNotGrow)
     pay.date = QDate::currentDate();
     dues::Outcome paid;
     out.push_back({"dues payment of three months",
-                   statementsOf(dm->db(), [&] { paid = dues::registerPayment(*dm, pay); }), 17});
+                   statementsOf(dm->db(), [&] { paid = dues::registerPayment(*dm, pay); }), 9});
     ASSERT_TRUE(paid.ok) << paid.message.toStdString();
 
     out.push_back({"ledger load", statementsOf(dm->db(), [&] { dues::loadLedger(*dm, paying); }), 1});
@@ -108,14 +112,14 @@ TEST_F(RoundTrips, EverydayOperationsDoNotGrow)
                        saved = members::saveMember(dm->db(), dm->session, dialogs,
                                                    {0, someone(QStringLiteral("NOVO SOCIO"))});
                    }),
-                   14});
+                   9});
     ASSERT_TRUE(saved.ok) << saved.message.toStdString();
     members::MemberData changed = someone(QStringLiteral("NOVO SOCIO ALTERADO"));
     changed.matricula = saved.matricula;
     out.push_back({"member save of a change", statementsOf(dm->db(), [&] {
                        saved = members::saveMember(dm->db(), dm->session, dialogs, {saved.id, changed});
                    }),
-                   14});
+                   11});
     ASSERT_TRUE(saved.ok) << saved.message.toStdString();
 
     TDM loginDm(test::install(), dialogs, QStringLiteral("roundtrips-login"));
@@ -131,7 +135,7 @@ TEST_F(RoundTrips, EverydayOperationsDoNotGrow)
                        refused = login.enter({index, QStringLiteral("CONTA"), QStringLiteral("passos"),
                                               loginDm.session.servidor});
                    }),
-                   6});
+                   3});
     ASSERT_EQ(refused, std::nullopt);
 
     for (const Measured& m : out)

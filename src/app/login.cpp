@@ -60,15 +60,19 @@ std::optional<QString> Login::enter(const LoginInput& in)
     // backslashes typed in them are only ever text.
     db::Query q = db::exec(
         dm_.db(),
+        // The maintenance threshold and the union's off-line switch ride
+        // along: one round trip answers every check of the login.
         QStringLiteral("SELECT U.id, U.codStr, U.nome, U.aparencia, U.p1, U.p2, U.p3, U.p4, U.p5, U.master, "
-                       "D.CodReg, D.Munnome, CC.vezes "
+                       "D.CodReg, D.Munnome, CC.vezes, "
+                       "(SELECT L.vezes FROM Logins L ORDER BY L.id LIMIT 1), "
+                       "(SELECT C.offLine FROM Config C WHERE C.codstr = U.codStr ORDER BY C.id LIMIT 1) "
                        "FROM Usa U LEFT JOIN COMUM.dbasico D ON U.codStr = D.Cod "
                        "LEFT JOIN CONTROLE CC ON U.codStr = CC.codstr "
                        "WHERE U.codStr = ? AND U.nome = ? AND U.senha = AES_ENCRYPT(?, ?)"),
         {codStr, in.user, in.password, dm_.install().passwordKey});
     int rows = 0;
     Session found = s;
-    int logins = 0;
+    int logins = 0, threshold = 0, offLine = 0;
     while (q.next()) {
         if (++rows > 1)
             break;
@@ -85,17 +89,14 @@ std::optional<QString> Login::enter(const LoginInput& in)
         found.codReg = q.value(10).toString();
         found.sindicato = q.value(11).toString();
         logins = q.value(12).toInt();  // NULL (no CONTROLE row) counts as 0
+        threshold = q.value(13).toInt();
+        offLine = q.value(14).toInt();
     }
     if (rows != 1)
         return kInvalidLogin;
 
-    int threshold = db::scalar(dm_.db(), QStringLiteral("SELECT vezes FROM Logins ORDER BY id LIMIT 1")).toInt();
     if (logins < threshold)
         return kMaintenance;
-
-    int offLine = db::scalar(dm_.db(), QStringLiteral("SELECT offLine FROM Config WHERE codstr = ?"),
-                             {found.codStr})
-                      .toInt();
     if (offLine != 0)
         return kOffLine;
 

@@ -69,9 +69,17 @@ void atualizaCaixa(QSqlDatabase db, const QString& codStr, Kind kind, Money amou
     if (auto refused = checkMovementDate(date))
         throw db::DbError(-1, *refused);
     const Money delta = kind == Kind::Saida ? -amount : amount;
+    const QString sql = QStringLiteral("UPDATE vCaixa SET caixa = caixa + ? WHERE codstr = ? AND data >= ?");
+    const QVariantList values{delta.toSql(), codStr, dates::toSql(date)};
+    // Days are carried forward up to today when the main window opens, so
+    // the day of a movement is nearly always there already: then the update
+    // alone is the whole work, and its row locks hold the last day against
+    // a carry-forward running elsewhere. Only when it changed nothing (the
+    // day is not there yet, or the amount is 0) are the days filled first.
+    if (!delta.isZero() && db::exec(db, sql, values).rowsAffected() > 0)
+        return;
     fillUpTo(db, codStr, date);
-    db::exec(db, QStringLiteral("UPDATE vCaixa SET caixa = caixa + ? WHERE codstr = ? AND data >= ?"),
-             {delta.toSql(), codStr, dates::toSql(date)});
+    db::exec(db, sql, values);
 }
 
 Money balanceOn(QSqlDatabase db, const QString& codStr, const QDate& day)

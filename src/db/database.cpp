@@ -39,7 +39,8 @@ MYSQL* handleOf(const QSqlDatabase& db)
     if (!db.isOpen() || !db.driver())
         return nullptr;
     const QVariant h = db.driver()->handle();
-    if (!h.isValid() || qstrcmp(h.typeName(), "MYSQL*") != 0)
+    // The driver registers the handle under the struct's own name.
+    if (!h.isValid() || (qstrcmp(h.typeName(), "MYSQL*") != 0 && qstrcmp(h.typeName(), "st_mysql*") != 0))
         return nullptr;
     return *static_cast<MYSQL* const*>(h.constData());
 }
@@ -115,6 +116,7 @@ bool DbError::isConnectionLost() const
     case 2003:  // can't connect to server
     case 2006:  // server has gone away
     case 2013:  // lost connection during query
+    case 2026:  // the encrypted link broke (or could not be set up)
     case 2055:  // lost connection (system error)
     case 1927:  // connection was killed
     case 4031:  // disconnected for inactivity

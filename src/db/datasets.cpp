@@ -70,14 +70,13 @@ QVector<DatasetDef> build()
             "when 6 then 'Outros' when 9 then 'Não Informado' end civil, dtaEstCivil "
             "from DADOS force index (ix_dados_cod_status_nome) where cod = :codstr and status='A' order by nome"),
           {"codstr"}, "members"),
-        // Every column of the three lists above in one read: the search
-        // blocks of the members, dues and documents tabs share it, so the
-        // union's members cross the network once instead of three times.
+        // What every search block needs, in one read: the union's members
+        // cross the network once, with the columns the grids show and the
+        // two that a choice looks at at once (the standing flag warned
+        // about in drop-downs, the dues discount). The rest of a member is
+        // read when he is chosen.
         d("qryConsultaSocios",
-          L("select id, nome, cpf, matricula, ci, inadimplente, perdesc, endereco, localidade, associacao, "
-            "nascimento, case civil when 0 then 'Casado(a)' when 1 then 'Solteiro(a)' when 2 then 'Viuvo(a)' "
-            "when 3 then 'Separado(a)' when 4 then 'Divorciado(a)' when 5 then 'União Estável' "
-            "when 6 then 'Outros' when 9 then 'Não Informado' end civil, dtaEstCivil "
+          L("select id, nome, cpf, matricula, inadimplente, perdesc "
             "from DADOS force index (ix_dados_cod_status_nome) where cod = :codstr and status='A' order by nome"),
           {"codstr"}, "members"),
         d("qryConsulta2",

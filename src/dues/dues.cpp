@@ -33,11 +33,6 @@ Outcome cancelled()
     return o;
 }
 
-int configInt(const TDM& dm, const char* column)
-{
-    return dm.config.value(QLatin1String(column)).toInt();
-}
-
 // Locks the member's row for the rest of the transaction, so two
 // workstations working on the same member's dues take turns, and proves the
 // member belongs to the session's union.
@@ -48,11 +43,16 @@ bool lockMember(QSqlDatabase db, const Session& s, int idSocio)
         .next();
 }
 
+// What the printed receipt shows of the member, and his last dues row in
+// year and month order (for the authentication code), in one read.
 ReceiptData receiptData(QSqlDatabase db, int idSocio)
 {
     ReceiptData r;
     db::Query m = db::exec(db,
-                           QStringLiteral("SELECT nome, cpf, matricula, endereco, localidade FROM DADOS WHERE id = ?"),
+                           QStringLiteral("SELECT D.nome, D.cpf, D.matricula, D.endereco, D.localidade, "
+                                          "(SELECT F.id FROM FINANCEIRO F WHERE F.deletado = 0 AND F.idSocio = D.id "
+                                          "ORDER BY F.ano DESC, F.mes DESC, F.id DESC LIMIT 1) "
+                                          "FROM DADOS D WHERE D.id = ?"),
                            {idSocio});
     if (m.next()) {
         r.nome = m.value(0).toString();
@@ -60,13 +60,9 @@ ReceiptData receiptData(QSqlDatabase db, int idSocio)
         r.matricula = m.value(2).toString();
         r.endereco = m.value(3).toString();
         r.localidade = m.value(4).toString();
+        r.lastRowId = m.value(5).toLongLong();
     }
     r.idSocio = idSocio;
-    r.lastRowId = db::scalar(db,
-                             QStringLiteral("SELECT id FROM FINANCEIRO WHERE deletado = 0 AND idSocio = ? "
-                                            "ORDER BY ano DESC, mes DESC, id DESC LIMIT 1"),
-                             {idSocio})
-                      .toLongLong();
     return r;
 }
 
@@ -224,11 +220,17 @@ Outcome registerPayment(TDM& dm, const PaymentInput& in)
             return cancelled();
     }
     Outcome out;
-    try {
-        if (!dm.run([&] { dm.reloadConfig(); }))
-            return cancelled();
-    } catch (const db::DbError& e) {
-        return refusal(e.text());
+    // The settings read at login serve the payment: the grace months are
+    // read by the server inside the write. Only a dues value of 0, which
+    // makes the payment ask, is checked against the stored row first, in
+    // case another workstation has set it meanwhile.
+    if (!in.interval && Money::fromSql(dm.config.value(QStringLiteral("social"))).isZero()) {
+        try {
+            if (!dm.run([&] { dm.reloadConfig(); }))
+                return cancelled();
+        } catch (const db::DbError& e) {
+            return refusal(e.text());
+        }
     }
     if (in.idSocio <= 0)
         return refusal(kSelectMember);
@@ -270,36 +272,51 @@ Outcome registerPayment(TDM& dm, const PaymentInput& in)
     if (!plan.refusal.isEmpty())
         return refusal(plan.refusal);
 
-    const int meses = configInt(dm, "meses");
     int recibo = in.editing;
     QString paidMessage;
     auto write = [&] {
         QSqlDatabase db = dm.db();
         paidMessage.clear();
-        if (!lockMember(db, s, in.idSocio)) {
-            paidMessage = kSelectMember;
-            return;
-        }
-        // Months already paid are checked again here, against the live rows
-        // under the member's lock: a month paid meanwhile at another
-        // workstation refuses the whole payment. (year, month) pairs are
-        // compared as pairs: an odd stored row (month 0, year 0) matches
-        // no month of the payment.
+        // One statement takes the member's row (two workstations on the
+        // same member's dues take turns, and it proves the member is this
+        // union's) and, once it holds it, checks again the months already
+        // paid: a month paid meanwhile elsewhere refuses the payment. Only
+        // the member's row is locked; the dues rows are read as committed,
+        // without gap locks that would make payments for neighbouring
+        // members wait on each other.
+        // The same read brings what the member's good standing needs after
+        // the payment: his type, the live months that stay (those of the
+        // receipt being edited are rewritten), the months due and the
+        // union's grace months as stored now.
         QString inList;
-        QVariantList v{in.idSocio, in.editing};
+        QVariantList v{in.editing};
         for (const auto& [ano, mes] : plan.months) {
             inList += inList.isEmpty() ? QStringLiteral("(?, ?)") : QStringLiteral(", (?, ?)");
             v << ano << mes;
         }
-        db::Query paid = db::exec(db,
-                                  QStringLiteral("SELECT ano, mes FROM FINANCEIRO WHERE deletado = 0 AND idSocio = ? "
-                                                 "AND agrupador <> ? AND (ano, mes) IN (%1) ORDER BY ano, mes")
-                                      .arg(inList),
-                                  v);
-        if (paid.next()) {
-            paidMessage = in.interval ? kIntervalPaid : monthAlreadyPaid(paid.value(1).toInt());
+        v << (in.editing > 0 ? in.editing : -1) << in.idSocio << s.codStr;
+        db::Query check = db::exec(db,
+                                   QStringLiteral("SELECT D.id, (SELECT F.mes FROM FINANCEIRO F WHERE F.idSocio = D.id "
+                                                  "AND F.deletado = 0 AND F.agrupador <> ? "
+                                                  "AND (F.ano, F.mes) IN (%1) ORDER BY F.ano, F.mes LIMIT 1), "
+                                                  "D.tipoSocio, (SELECT COUNT(*) FROM FINANCEIRO F WHERE "
+                                                  "F.idSocio = D.id AND F.deletado = 0 AND F.agrupador <> ?), %2, "
+                                                  "(SELECT C.meses FROM Config C WHERE C.codstr = D.cod "
+                                                  "ORDER BY C.id LIMIT 1) "
+                                                  "FROM DADOS D WHERE D.id = ? AND D.cod = ? FOR UPDATE")
+                                       .arg(inList, members::monthsDueSql(QStringLiteral("D"))),
+                                   v);
+        if (!check.next()) {
+            paidMessage = kSelectMember;
             return;
         }
+        if (!check.value(1).isNull()) {
+            paidMessage = in.interval ? kIntervalPaid : monthAlreadyPaid(check.value(1).toInt());
+            return;
+        }
+        const int standing = members::standingRule(check.value(2).toInt(),
+                                                   check.value(3).toLongLong() + plan.months.size(),
+                                                   check.value(4).toLongLong(), check.value(5).toInt());
         if (in.editing > 0) {
             db::Query old = db::exec(db,
                                      QStringLiteral("SELECT Total, tipoPag, retificador, data FROM FINANCEIRO "
@@ -320,9 +337,15 @@ Outcome registerPayment(TDM& dm, const PaymentInput& in)
             }
             db::exec(db, QStringLiteral("DELETE FROM FINANCEIRO WHERE deletado = 0 AND idSocio = ? AND agrupador = ?"),
                      {in.idSocio, in.editing});
-        } else {
+        }
+        if (cash)
+            caixa::atualizaCaixa(db, s.codStr, caixa::Kind::Entrada, in.total, in.date);
+        db::exec(db, QStringLiteral("UPDATE DADOS SET inadimplente = ? WHERE id = ?"), {standing, in.idSocio});
+        if (in.editing <= 0) {
             // The number is taken and advanced by the server in one step,
-            // inside this transaction: no two receipts share it.
+            // inside this transaction: no two receipts share it. Its row
+            // stays locked until the commit, so it is taken last, right
+            // before the rows that carry it.
             db::Query bump = db::exec(db,
                                       QStringLiteral("UPDATE Config SET recibo = LAST_INSERT_ID(recibo + 1) "
                                                      "WHERE codstr = ?"),
@@ -332,8 +355,6 @@ Outcome registerPayment(TDM& dm, const PaymentInput& in)
             // The UPDATE's reply already carries LAST_INSERT_ID(expr).
             recibo = int(bump.lastInsertId() - 1);
         }
-        if (cash)
-            caixa::atualizaCaixa(db, s.codStr, caixa::Kind::Entrada, in.total, in.date);
 
         QString sql = QStringLiteral("INSERT INTO FINANCEIRO (idSocio, ano, mes, valor, data, agrupador, tipoPag, "
                                      "conta, PagManual, retificador, Total, str, deletado) VALUES ");
@@ -349,7 +370,6 @@ Outcome registerPayment(TDM& dm, const PaymentInput& in)
         db::exec(db, sql, rows);
         gravaLog(db, s, in.editing > 0 ? QStringLiteral("Alterou") : QStringLiteral("Cadastrou"),
                  QStringLiteral("Mensalidades"), QStringLiteral("Recibo: ") + QString::number(recibo));
-        members::refreshStanding(db, in.idSocio, meses);
     };
     // A refusal found inside the transaction must leave nothing behind:
     // it is raised as an error so the transaction rolls back.
@@ -458,14 +478,6 @@ Outcome deleteMonth(TDM& dm, int idSocio, int ano, int mes)
         return cancelled();
 
     Outcome out;
-    int meses = 0;
-    try {
-        if (!dm.run([&] { dm.reloadConfig(); }))
-            return cancelled();
-        meses = configInt(dm, "meses");
-    } catch (const db::DbError& e) {
-        return refusal(e.text());
-    }
     bool gone = false;
     auto write = [&] {
         QSqlDatabase db = dm.db();
@@ -493,7 +505,7 @@ Outcome deleteMonth(TDM& dm, int idSocio, int ano, int mes)
         }
         db::exec(db, QStringLiteral("UPDATE FINANCEIRO SET deletado = 1 WHERE idSocio = ? AND agrupador = ?"),
                  {idSocio, recibo});
-        members::refreshStanding(db, idSocio, meses);
+        members::refreshStandingNow(db, idSocio);
         db::exec(db,
                  QStringLiteral("INSERT INTO HistoricoDelete (CodStr, tipo, recibo, data, motivo) VALUES (?, 0, ?, ?, ?)"),
                  {s.codStr, recibo, dates::toSql(QDateTime::currentDateTime()), motivo->trimmed()});

@@ -1,16 +1,11 @@
 #include "dues/standing.h"
 
 #include "db/database.h"
+#include "members/standing.h"
 
 namespace qv::dues {
 
 namespace {
-
-// The months a member should have paid by now, as the server's ePraTer
-// counts them, written inline so the whole union is one statement instead
-// of a function call per member.
-const char* kSince =
-    "(CASE WHEN D.associacao IS NULL OR D.associacao < '1900-01-01' THEN DATE(D.cadastro) ELSE D.associacao END)";
 
 void refresh(QSqlDatabase db, const QString& codStr, int meses, bool activeOnly)
 {
@@ -26,11 +21,10 @@ void refresh(QSqlDatabase db, const QString& codStr, int meses, bool activeOnly)
         "WHEN D.status <> 'A' THEN 0 "
         "WHEN D.tipoSocio IN (1, 2) THEN 1 "
         "ELSE (SELECT CASE WHEN COUNT(*) = 0 THEN 0 "
-        "WHEN COUNT(*) + ? >= GREATEST(CASE WHEN %1 IS NULL OR %1 < '1900-01-01' THEN 0 "
-        "ELSE (YEAR(CURDATE()) - YEAR(%1)) * 12 + MONTH(CURDATE()) - MONTH(%1) + 1 END, 0) THEN 1 ELSE 0 END "
+        "WHEN COUNT(*) + ? >= %1 THEN 1 ELSE 0 END "
         "FROM FINANCEIRO F WHERE F.idSocio = D.id AND F.deletado = 0) END "
         "WHERE D.cod = ?%2")
-                            .arg(QLatin1String(kSince),
+                            .arg(members::monthsDueSql(QStringLiteral("D")),
                                  activeOnly ? QStringLiteral(" AND D.status = 'A'") : QString());
     db::exec(db, sql, {meses, codStr});
 }

@@ -91,10 +91,18 @@ void writeActivities(QSqlDatabase db, int id, const MemberData& d, bool existing
 {
     if (existing)
         db::exec(db, QStringLiteral("DELETE FROM Atividades WHERE id_Socio = ?"), {id});
+    // Every ticked activity in one statement.
+    QString sql;
+    QVariantList values;
     for (int i = 0; i < kAtividades; ++i) {
-        if (d.atividades[std::size_t(i)])
-            db::exec(db, QStringLiteral("INSERT INTO Atividades (Atividade, id_Socio) VALUES (?, ?)"), {i, id});
+        if (!d.atividades[std::size_t(i)])
+            continue;
+        sql += sql.isEmpty() ? QStringLiteral("INSERT INTO Atividades (Atividade, id_Socio) VALUES (?, ?)")
+                             : QStringLiteral(", (?, ?)");
+        values << i << id;
     }
+    if (!sql.isEmpty())
+        db::exec(db, sql, values);
 }
 
 void writeSpouse(QSqlDatabase db, int id, const Spouse& c)
@@ -400,12 +408,19 @@ SaveResult saveMember(QSqlDatabase db, const Session& s, Dialogs& dialogs, const
         // active member's; nothing was written.
         std::optional<SaveResult> done = db::inTransaction(db, [&]() -> std::optional<SaveResult> {
             SaveResult r;
-            const int meses = graceMonths(db, s.codStr);
             Assignments a = memberAssignments(s, d);
             int id = in.idSocio;
+            // The standing rule needs the member's live dues and the
+            // union's grace months: read with the member's lock, then the
+            // flag is written with the rest of the row, in one statement.
+            const QDate today = QDate::currentDate();
             if (existing) {
                 db::Query stored = db::exec(
-                    db, QStringLiteral("SELECT cpf, status FROM DADOS WHERE id = ? AND cod = ? FOR UPDATE"),
+                    db,
+                    QStringLiteral("SELECT D.cpf, D.status, D.cadastro, D.associacao, "
+                                   "(SELECT COUNT(*) FROM FINANCEIRO F WHERE F.deletado = 0 AND F.idSocio = D.id), "
+                                   "(SELECT C.meses FROM Config C WHERE C.codstr = D.cod ORDER BY C.id LIMIT 1) "
+                                   "FROM DADOS D WHERE D.id = ? AND D.cod = ? FOR UPDATE"),
                     {id, s.codStr});
                 if (!stored.next())
                     return refused(kMemberGone);
@@ -419,6 +434,12 @@ SaveResult saveMember(QSqlDatabase db, const Session& s, Dialogs& dialogs, const
                     a.set("cpf", d.cpf);
                 else if (digitsOf(cpf) != digitsOf(d.cpf))
                     r.notices << cpfKeptNotice(cpf, d.cpf);
+                // A joining date left empty keeps the stored one.
+                const QDate associacao = dateSet(d.associacao) ? d.associacao : dates::fromSql(stored.value(3));
+                r.inadimplente = standingRule(d.tipoSocio, stored.value(4).toLongLong(),
+                                              monthsDue(associacao, dates::fromSql(stored.value(2)), today),
+                                              stored.value(5).toInt());
+                a.set("inadimplente", r.inadimplente);
                 QVariantList values = a.values;
                 values << id;
                 db::exec(db, QStringLiteral("UPDATE DADOS SET ") + a.sql() + QStringLiteral(" WHERE id = ?"), values);
@@ -434,9 +455,11 @@ SaveResult saveMember(QSqlDatabase db, const Session& s, Dialogs& dialogs, const
                     return std::nullopt;
                 a.set("cpf", d.cpf);
                 a.set("cadastro", dates::toSql(QDateTime::currentDateTime()));
+                // A new member has no dues yet.
+                r.inadimplente = standingRule(d.tipoSocio, 0, 0, 0);
+                a.set("inadimplente", r.inadimplente);
                 id = int(db::insert(db, QStringLiteral("INSERT INTO DADOS SET ") + a.sql(), a.values));
             }
-            r.inadimplente = refreshStanding(db, id, meses);
             gravaLog(db, s, existing ? QStringLiteral("Alterou") : QStringLiteral("Cadastrou"), kModulo,
                      d.nome.trimmed());
             writeActivities(db, id, d, existing);

@@ -4,6 +4,7 @@
 // goes through these functions, so the member save, the dues payment and
 // deletion and the union refreshes never disagree.
 
+#include <QDate>
 #include <QSqlDatabase>
 #include <QString>
 
@@ -22,6 +23,21 @@ int standingOf(QSqlDatabase db, int idSocio, int meses);
 // Writes standingOf into the member's row and returns it. Runs inside the
 // caller's transaction when there is one.
 int refreshStanding(QSqlDatabase db, int idSocio, int meses);
+
+// refreshStanding with the union's grace months as stored at that moment,
+// read in the same statement as the member's dues: no round trip of its
+// own for the settings. Plain reads only, so it takes no locks but the
+// member row's own.
+int refreshStandingNow(QSqlDatabase db, int idSocio);
+
+// The months a member should have paid by now, counted as ePraTer counts
+// them: from the joining date, or the registration's when there is none,
+// up to `today`, both months included.
+qint64 monthsDue(const QDate& associacao, const QDate& cadastro, const QDate& today);
+
+// The same count as an SQL expression over the DADOS row `alias`, for statements that apply
+// the rule to many members at once.
+QString monthsDueSql(const QString& alias);
 
 // Config.meses of the union; 0 when the union has no settings row.
 int graceMonths(QSqlDatabase db, const QString& codStr);

@@ -58,7 +58,8 @@ QSqlDatabase adminDb()
         QSettings conf(QString::fromLocal8Bit(qgetenv("QUORVO_ADMIN_CONF")), QSettings::IniFormat);
         db::ConnParams p{conf.value(QStringLiteral("host")).toString(), conf.value(QStringLiteral("port")).toInt(),
                          QStringLiteral("SOCIOS2"), conf.value(QStringLiteral("user")).toString(),
-                         conf.value(QStringLiteral("password")).toString()};
+                         conf.value(QStringLiteral("password")).toString(),
+                         db::Compression::Auto, QString()};
         db::connect(name, p);
         opened = true;
     }

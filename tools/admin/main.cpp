@@ -193,7 +193,8 @@ int runDemo(const QStringList& args)
                               conf.value(QStringLiteral("port"), 3306).toInt(),
                               conf.value(QStringLiteral("database"), install.dbName).toString(),
                               conf.value(QStringLiteral("user")).toString(),
-                              conf.value(QStringLiteral("password")).toString()};
+                              conf.value(QStringLiteral("password")).toString(),
+                              qv::db::Compression::Auto, QString()};
     if (params.host.isEmpty() || params.user.isEmpty()) {
         err() << "quorvo-admin demo: " << confPath << " lacks host or user\n";
         return 2;

@@ -86,7 +86,8 @@ int main(int argc, char** argv)
     const qv::db::ConnParams admin{conf.value(QStringLiteral("host")).toString(),
                                    conf.value(QStringLiteral("port"), 3306).toInt(), install.dbName,
                                    conf.value(QStringLiteral("user")).toString(),
-                                   conf.value(QStringLiteral("password")).toString()};
+                                   conf.value(QStringLiteral("password")).toString(),
+                                   qv::db::Compression::Auto, QString()};
     try {
         const qv::stress::Report r = qv::stress::run(install, admin, o, [](const QString& line) {
             printf("%s\n", qPrintable(line));
