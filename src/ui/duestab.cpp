@@ -36,6 +36,7 @@
 #include "printing/render/textprint.h"
 #include "printing/textreceipt.h"
 #include "ui/datefield.h"
+#include "ui/look.h"
 #include "ui/pdfpreview.h"
 #include "ui/searchblock.h"
 
@@ -172,16 +173,7 @@ DuesTab::DuesTab(qv::TDM& dm, qv::Dialogs& dialogs, QWidget* parent) : QWidget(p
     pages_->setObjectName(QStringLiteral("pcMensalidades"));
     pages_->addTab(buildLedgerPage(), QStringLiteral("Mensalidades"));
     pages_->addTab(buildHistoryPage(), QStringLiteral("Histórico de recibos excluídos"));
-    // The search widens with the window (and at the divider): whole names.
-    auto* split = new QSplitter(Qt::Horizontal, this);
-    split->setObjectName(QStringLiteral("splitMensalidades"));
-    split->setChildrenCollapsible(false);
-    split->addWidget(pesquisa);
-    split->addWidget(pages_);
-    split->setStretchFactor(0, 1);
-    split->setStretchFactor(1, 3);
-    split->setSizes({400, 880});
-    row->addWidget(split);
+    row->addWidget(qv::ui::searchBeside(pesquisa, pages_, QStringLiteral("splitMensalidades"), 400, 1280));
 
     connect(busca_, &SearchBlock::memberChosen, this,
             [this](int id) { selectMember(id, busca_->lastTrigger() != SearchBlock::Enter); });

@@ -1,9 +1,11 @@
 #include "ui/look.h"
 
 #include <QApplication>
+#include <algorithm>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QScreen>
+#include <QSplitter>
 #include <QWidget>
 #include <QTranslator>
 #include <QStyleFactory>
@@ -33,6 +35,19 @@ void fitToScreen(QWidget* window, QSize wanted)
     window->resize(size);
     window->move(free.x() + std::max(0, (free.width() - size.width() - frame.width()) / 2),
                  free.y() + std::max(0, (free.height() - size.height() - frame.height()) / 2));
+}
+
+QSplitter* searchBeside(QWidget* search, QWidget* work, const QString& objectName, int searchWidth, int total)
+{
+    auto* split = new QSplitter(Qt::Horizontal);
+    split->setObjectName(objectName);
+    split->setChildrenCollapsible(false);
+    split->addWidget(search);
+    split->addWidget(work);
+    split->setStretchFactor(0, 1);
+    split->setStretchFactor(1, std::max(1, qRound(double(total - searchWidth) / std::max(1, searchWidth))));
+    split->setSizes({searchWidth, total - searchWidth});
+    return split;
 }
 
 bool loadPortuguese()

@@ -3,6 +3,7 @@
 
 #include <QSize>
 
+class QSplitter;
 class QWidget;
 
 #include <QString>
@@ -20,6 +21,11 @@ void applyBaseLook();
 // area (taskbar and title bar left out) is smaller, centred on that area.
 // The window stays resizable.
 void fitToScreen(QWidget* window, QSize wanted);
+
+// A member search beside the area it serves, with a divider the clerk can
+// drag: the search opens `searchWidth` pixels wide (of `total`), keeps its
+// minimum width and widens with the window, so long names read whole.
+QSplitter* searchBeside(QWidget* search, QWidget* work, const QString& objectName, int searchWidth, int total);
 
 // Qt's own texts (calendar, file and print dialogs, context menus) in
 // Brazilian Portuguese, and numbers and dates in the Brazilian form. False

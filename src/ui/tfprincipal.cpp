@@ -200,21 +200,11 @@ QWidget* TfPrincipal::buildSocios()
     // The grid follows the member on the screen, however he got there.
     connect(socio_, &MemberForm::shown, buscaSocios_, &SearchBlock::showMember);
 
-    // The search widens with the window (and by hand, at the divider), so
-    // long names read whole; the form keeps what it needs.
     auto* leftPane = new QWidget(tab);
     leftPane->setLayout(left);
     left->setContentsMargins(0, 0, 0, 0);
     leftPane->setMinimumWidth(300);
-    auto* split = new QSplitter(Qt::Horizontal, tab);
-    split->setObjectName(QStringLiteral("splitSocios"));
-    split->setChildrenCollapsible(false);
-    split->addWidget(leftPane);
-    split->addWidget(cadastro);
-    split->setStretchFactor(0, 1);
-    split->setStretchFactor(1, 2);
-    split->setSizes({440, 840});
-    row->addWidget(split);
+    row->addWidget(qv::ui::searchBeside(leftPane, cadastro, QStringLiteral("splitSocios"), 440, 1280));
     return tab;
 }
 
