@@ -439,6 +439,8 @@ QWidget* DuesTab::buildPaymentForm(QWidget* parent)
     });
     connect(btnLimpar_, &QPushButton::clicked, this, &DuesTab::reset);
     connect(btnCadastrar_, &QPushButton::clicked, this, &DuesTab::cadastrarPagamento);
+    // Tab reaches the buttons as they read, left to right.
+    setTabOrder(btnLimpar_, btnCadastrar_);
     return g;
 }
 
