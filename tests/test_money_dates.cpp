@@ -22,7 +22,8 @@ TEST(Money, ParsesWhatOperatorsType)
         {"1.23,00", std::nullopt}, {"1234.567", std::nullopt}, {".123", std::nullopt}, {"1..234", std::nullopt},
         {"12,345", std::nullopt}, {"1,2,3", std::nullopt}, {"12,", std::nullopt}, {"1 234", std::nullopt},
         {"abc", std::nullopt}, {"12a", std::nullopt}, {"\xd9\xa1\xd9\xa2", std::nullopt}, {"", std::nullopt},
-        {"R$", std::nullopt}, {"+5", std::nullopt}, {"9999999999999999", std::nullopt},
+        {"R$", std::nullopt}, {"+5", std::nullopt}, {"9999999999999999", std::nullopt}, {"0.500", std::nullopt},
+        {"00.100", std::nullopt},
     };
     for (const Case& c : cases) {
         auto m = Money::parse(QString::fromUtf8(c.text));

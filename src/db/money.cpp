@@ -107,6 +107,10 @@ std::optional<Money> Money::parse(QStringView text)
             const QStringView g = groups[i];
             if (i == 0 ? (g.isEmpty() || g.size() > 3) : g.size() != 3)
                 return std::nullopt;
+            // "0.500" is someone's fifty cents typed with a point, not five
+            // hundred reais: a grouped number never starts with a zero.
+            if (i == 0 && g.startsWith(QLatin1Char('0')))
+                return std::nullopt;
             digits += g;
         }
     } else {

@@ -138,7 +138,7 @@ std::optional<QString> checkMonth(TDM& dm, int idSocio, int ano, int mes, int ed
     if (db::exec(dm.db(),
                  QStringLiteral("SELECT id, agrupador FROM FINANCEIRO WHERE deletado = 0 AND idSocio = ? "
                                 "AND ano = ? AND mes = ? AND agrupador <> ?"),
-                 {idSocio, ano, mes, editing})
+                 {idSocio, ano, mes, editing > 0 ? editing : -1})
             .next())
         return monthAlreadyPaid(mes);
     return std::nullopt;
@@ -151,7 +151,7 @@ std::optional<QString> checkWholeYear(TDM& dm, int idSocio, int ano, int editing
     if (db::exec(dm.db(),
                  QStringLiteral("SELECT id, agrupador FROM FINANCEIRO WHERE deletado = 0 AND idSocio = ? AND ano = ? "
                                 "AND agrupador <> ?"),
-                 {idSocio, ano, editing})
+                 {idSocio, ano, editing > 0 ? editing : -1})
             .next())
         return kYearHasPayments;
     return std::nullopt;
@@ -289,7 +289,7 @@ Outcome registerPayment(TDM& dm, const PaymentInput& in)
         // receipt being edited are rewritten), the months due and the
         // union's grace months as stored now.
         QString inList;
-        QVariantList v{in.editing};
+        QVariantList v{in.editing > 0 ? in.editing : -1};
         for (const auto& [ano, mes] : plan.months) {
             inList += inList.isEmpty() ? QStringLiteral("(?, ?)") : QStringLiteral(", (?, ?)");
             v << ano << mes;
@@ -468,7 +468,7 @@ Outcome deleteMonth(TDM& dm, int idSocio, int ano, int mes)
         return cancelled();
     if (motivo->trimmed().isEmpty())
         return refusal(kReasonEmpty);
-    if (motivo->toUcs4().size() > kReasonMax)
+    if (motivo->trimmed().toUcs4().size() > kReasonMax)
         return refusal(reasonTooLong());
     if (rows > 1
         && !dm.dialogs().askDestructive(QStringLiteral("Pergunta!"),

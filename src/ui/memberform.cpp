@@ -510,12 +510,14 @@ void MemberForm::reset(bool newNumber)
                 dialogs_.message(p.message);
         }
     }
-    fone_->setInputMask(kFoneMask);
     for (QLineEdit* e : {endereco_, ci_, localidade_, cep_, email_, ct_, apelido_, fone_, previdencia_, cei_, pai_,
                          tp_, titulo_, mae_, obs_})
         e->clear();
-    foneStored_.clear();
-    foneShown_.clear();
+    for (auto& [field, kept] : kept_) {
+        field->setInputMask(kept.mask);
+        field->clear();
+    }
+    kept_.clear();
     for (qv::ui::DateField* d : {nascimento_, associacao_, dtaEstCivil_})
         d->setDate(QDate());
     foto_->setPixmap(QPixmap());
@@ -570,7 +572,7 @@ void MemberForm::fill(const m::LoadedMember& mem)
     localidade_->setText(d.localidade);
     nascimento_->setDate(d.nascimento);
     cidade_->setEditText(d.cidade);
-    cep_->setText(d.cep);
+    showStored(cep_, d.cep);
     associacao_->setDate(d.associacao);
     choose(sexo_, d.sexo);
     choose(tipoSocio_, d.tipoSocio);
@@ -578,16 +580,7 @@ void MemberForm::fill(const m::LoadedMember& mem)
     // The additional data is loaded with the rest whatever sub-tab shows,
     // so a save never writes blanks over data the screen did not read.
     apelido_->setText(d.apelido);
-    // A phone stored in another form (older numbers, eight digits) is shown
-    // as stored rather than forced through the mask, and a save that did
-    // not touch the field writes it back as it was.
-    fone_->setText(d.fone);
-    if (!m::blankMask(d.fone) && maskedText(fone_) != d.fone) {
-        fone_->setInputMask(QString());
-        fone_->setText(d.fone);
-    }
-    foneStored_ = d.fone;
-    foneShown_ = maskedText(fone_);
+    showStored(fone_, d.fone);
     previdencia_->setText(d.previdencia);
     cei_->setText(d.cei);
     renda_->setText(d.renda.toPlain());
@@ -605,13 +598,38 @@ void MemberForm::fill(const m::LoadedMember& mem)
     conjNome_->setText(d.conjuge.nome);
     conjCi_->setText(d.conjuge.ci);
     conjNascimento_->setDate(d.conjuge.nascimento);
-    conjCpf_->setText(d.conjuge.cpf);
+    showStored(conjCpf_, d.conjuge.cpf);
     conjProfissao_->setText(d.conjuge.atividade);
     conjDependente_->setChecked(d.conjuge.dependente);
     // Long values read from their beginning, not from where setText left the cursor.
     for (QLineEdit* e : findChildren<QLineEdit*>())
         e->setCursorPosition(0);
     emit shown(idSocio_);
+}
+
+// A masked value stored in another form (older eight-digit phones, a CEP
+// or CPF saved without its punctuation, an empty text) is shown as stored
+// rather than forced through the mask, and a save that did not touch the
+// field writes it back as it was: loading a member never changes him.
+void MemberForm::showStored(QLineEdit* e, const QString& stored)
+{
+    auto it = kept_.find(e);
+    const QString mask = it != kept_.end() ? it->second.mask : e->inputMask();
+    e->setInputMask(mask);
+    e->setText(stored);
+    if (!m::blankMask(stored) && maskedText(e) != stored) {
+        e->setInputMask(QString());
+        e->setText(stored);
+    }
+    kept_[e] = Kept{mask, stored, maskedText(e)};
+}
+
+QString MemberForm::storedOrTyped(const QLineEdit* e) const
+{
+    const auto it = kept_.find(e);
+    if (idSocio_ != 0 && it != kept_.end() && maskedText(e) == it->second.shown)
+        return it->second.stored;
+    return maskedText(e);
 }
 
 m::MemberData MemberForm::screenData() const
@@ -622,7 +640,7 @@ m::MemberData MemberForm::screenData() const
     d.endereco = endereco_->text();
     d.localidade = localidade_->text();
     d.cidade = cidade_->currentText();
-    d.cep = maskedText(cep_);
+    d.cep = storedOrTyped(cep_);
     d.cpf = maskedText(cpf_);
     d.ci = ci_->text();
     d.nascimento = nascimento_->date();
@@ -630,7 +648,7 @@ m::MemberData MemberForm::screenData() const
     d.tipoSocio = tipoSocio_->checkedId() < 0 ? 0 : tipoSocio_->checkedId();
     d.sexo = sexo_->checkedId();
     d.apelido = apelido_->text();
-    d.fone = idSocio_ != 0 && maskedText(fone_) == foneShown_ ? foneStored_ : maskedText(fone_);
+    d.fone = storedOrTyped(fone_);
     d.previdencia = previdencia_->text();
     d.cei = cei_->text();
     d.email = email_->text();
@@ -649,7 +667,7 @@ m::MemberData MemberForm::screenData() const
         d.atividades[std::size_t(i)] = atividades_->item(i)->checkState() == Qt::Checked;
     d.conjuge.nome = conjNome_->text();
     d.conjuge.ci = conjCi_->text();
-    d.conjuge.cpf = maskedText(conjCpf_);
+    d.conjuge.cpf = storedOrTyped(conjCpf_);
     d.conjuge.nascimento = conjNascimento_->date();
     d.conjuge.atividade = conjProfissao_->text();
     d.conjuge.dependente = conjDependente_->isChecked();

@@ -1,4 +1,6 @@
 #pragma once
+
+#include <map>
 // "Cadastro de Sócios": the member record on the members tab. Reads the
 // fields, calls the member operations and shows what they say.
 
@@ -86,7 +88,12 @@ private:
     bool ok_ = false;
     bool busy_ = false;
     // The phone as stored and as the screen showed it after the load.
-    QString foneStored_, foneShown_;
+    struct Kept {
+        QString mask, stored, shown;
+    };
+    void showStored(QLineEdit* e, const QString& stored);
+    QString storedOrTyped(const QLineEdit* e) const;
+    std::map<const QLineEdit*, Kept> kept_;
     bool lookingUpCpf_ = false;
 
     QLabel* situacao_;

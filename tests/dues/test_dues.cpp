@@ -478,6 +478,16 @@ TEST_F(DuesTest, OddStoredRowsAndTheReceiptBeingEdited)
     Outcome o = registerPayment(*dm, iv);
     EXPECT_TRUE(o.ok) << o.message.toStdString();
 
+    // A legacy month stored without a receipt number is still paid.
+    test::adminExec(QStringLiteral("INSERT INTO FINANCEIRO (idSocio, ano, mes, valor, data, agrupador, tipoPag, "
+                                   "Total, str, deletado) VALUES (?, 2022, 7, 10.00, ?, 0, 1, 10.00, ?, 0)"),
+                    {id, dates::toSql(QDate::currentDate()), kU});
+    EXPECT_EQ(checkMonth(*dm, id, 2022, 7), monthAlreadyPaid(7));
+    EXPECT_EQ(checkWholeYear(*dm, id, 2022), kYearHasPayments);
+    Outcome twice = registerPayment(*dm, months(id, 2022, {7}, m(3000)));
+    EXPECT_FALSE(twice.ok);
+    EXPECT_EQ(twice.message, monthAlreadyPaid(7));
+
     // Ticking the months of the receipt open for editing is no "already paid".
     const int other = newMember(QStringLiteral("EDITANDO"));
     Outcome paid = registerPayment(*dm, months(other, 2024, {3, 4}, m(3000)));
