@@ -159,6 +159,10 @@ bool CaixaHistoryModel::setData(const QModelIndex& index, const QVariant& value,
 {
     if (role != Qt::EditRole || index.column() != 1)
         return false;
+    // A cell opened and left as it was is no correction (a negative day,
+    // which no one may type, would otherwise be refused for nothing).
+    if (value.toString().trimmed() == rows_[index.row()].second.toPlain())
+        return false;
     // Only this day changes; later days keep their balances.
     const auto money = correct(dm_, rows_[index.row()].first, value.toString());
     if (!money)
