@@ -624,7 +624,7 @@ void MemberForm::showStored(QLineEdit* e, const QString& stored)
     kept_[e] = Kept{mask, stored, maskedText(e)};
 }
 
-QString MemberForm::storedOrTyped(const QLineEdit* e) const
+QString MemberForm::storedOrTyped(QLineEdit* e) const
 {
     const auto it = kept_.find(e);
     if (idSocio_ != 0 && it != kept_.end() && maskedText(e) == it->second.shown)

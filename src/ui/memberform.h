@@ -92,8 +92,8 @@ private:
         QString mask, stored, shown;
     };
     void showStored(QLineEdit* e, const QString& stored);
-    QString storedOrTyped(const QLineEdit* e) const;
-    std::map<const QLineEdit*, Kept> kept_;
+    QString storedOrTyped(QLineEdit* e) const;
+    std::map<QLineEdit*, Kept> kept_;
     bool lookingUpCpf_ = false;
 
     QLabel* situacao_;

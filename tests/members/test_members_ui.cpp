@@ -326,11 +326,16 @@ TEST_F(MembersUi, StoredOddValuesSurviveAndTheCardTabFindsMembers)
     // Values of older records: a long other document, a phone of eight
     // digits, a main activity without activity rows.
     const int id = member(QStringLiteral("DIEGO ANTIGO"), QStringLiteral("111.444.777-35"), QStringLiteral("77"), 1);
-    test::adminExec(QStringLiteral("UPDATE DADOS SET ci = '12345678901234567890', fone = '3333-4444', atividade = 2 "
-                                   "WHERE id = ?"),
+    test::adminExec(QStringLiteral("UPDATE DADOS SET ci = '12345678901234567890', fone = '3333-4444', atividade = 2, "
+                                   "cep = '12345678' WHERE id = ?"),
+                    {id});
+    // A spouse saved without a CPF, listed as a dependent.
+    test::adminExec(QStringLiteral("INSERT INTO CONJUGE (idSocio, nome, cpf, dependente) VALUES (?, 'ANA ANTIGA', '', 0)"),
                     {id});
     auto stored = [&] {
-        return scalar(QStringLiteral("SELECT CONCAT_WS('|', ci, fone, atividade) FROM DADOS WHERE id = ?"), {id})
+        return scalar(QStringLiteral("SELECT CONCAT_WS('|', D.ci, D.fone, D.atividade, D.cep, C.cpf) FROM DADOS D "
+                                     "JOIN CONJUGE C ON C.idSocio = D.id WHERE D.id = ?"),
+                      {id})
             .toString();
     };
     const QString before = stored();
