@@ -1,5 +1,7 @@
 #include "ui/datefield.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QCalendarWidget>
 #include <QFocusEvent>
@@ -104,8 +106,12 @@ void DateField::setDate(const QDate& date)
 bool DateField::commit()
 {
     bool ok = false;
-    const QDate typed = dates::fromScreen(displayText(), &ok);
-    if (ok && (!typed.isValid() || (typed >= kFirst && typed <= kLast))) {
+    const QString text = displayText();
+    const QDate typed = dates::fromScreen(text, &ok);
+    // 30/12/1899 typed by hand is the stored form of "no date", not a date
+    // the clerk can mean: refused like any other day before 1900.
+    const bool blank = std::none_of(text.begin(), text.end(), [](QChar c) { return c.isDigit(); });
+    if (ok && (typed.isValid() ? typed >= kFirst && typed <= kLast : blank)) {
         setDate(typed);
         return true;
     }

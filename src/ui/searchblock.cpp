@@ -297,11 +297,12 @@ bool SearchBlock::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
     }
-    // Leaving the search text for anything but the list, without choosing,
-    // puts the highlight back on the member shown.
-    if (watched == text_ && event->type() == QEvent::FocusOut && shownId_ != 0
-        && QApplication::focusWidget() != grid_ && currentId() != shownId_) {
-        setCurrentId(shownId_);
+    // Leaving the search (its text or its list) for anything outside it,
+    // without choosing, puts the highlight back on the member shown.
+    if ((watched == text_ || watched == grid_) && event->type() == QEvent::FocusOut && shownId_ != 0) {
+        QWidget* next = QApplication::focusWidget();
+        if (next != grid_ && next != text_ && currentId() != shownId_)
+            setCurrentId(shownId_);
     }
     if (watched == grid_ && event->type() == QEvent::KeyRelease) {
         auto* k = static_cast<QKeyEvent*>(event);

@@ -82,8 +82,13 @@ bool hasContent(QWidget* w)
         if (qobject_cast<QTabWidget*>(c) || qobject_cast<QGroupBox*>(c) || qobject_cast<QSplitter*>(c)
             || c->metaObject() == &QWidget::staticMetaObject || c->metaObject() == &QFrame::staticMetaObject)
             any = hasContent(c) || any;
-        else
+        else {
+            // A screen of its own (the member form) counts as content, but
+            // its own sub-tabs may still be waiting for their areas.
+            for (QTabWidget* inner : c->findChildren<QTabWidget*>(Qt::FindDirectChildrenOnly))
+                hasContent(inner);
             any = true;
+        }
     }
     return any;
 }

@@ -127,6 +127,7 @@ TEST_F(DateTyping, WholeDatesTypedFromEmptyAndNonDatesRefused)
         {"31021980", {}, {}, true},                                  // no such day
         {"29022023", QDate(1975, 4, 3), QDate(1975, 4, 3), true},    // back to the date it held
         {"01011850", {}, {}, true},                                  // before 1900
+        {"30121899", QDate(1975, 4, 3), QDate(1975, 4, 3), true},    // the stored form of no date
         {"3012189", {}, {}, true},                                   // a year cut short
         {"1503", {}, {}, true},
         {"", QDate(1975, 4, 3), QDate(1975, 4, 3), false},          // only passing through
@@ -274,6 +275,20 @@ TEST_F(Screens, EveryWindowFitsTheScreenAndResizes)
     }
 }
 
+TEST_F(Screens, PagesNotBuiltYetAreDisabledWithATip)
+{
+    ui.start();
+    open();
+    // The member form's own sub-tabs too, not only the main window's.
+    auto* cadastro = w<QTabWidget>("pcCadastro");
+    EXPECT_TRUE(cadastro->isTabEnabled(0));
+    for (int i : {1, 2}) {
+        SCOPED_TRACE(cadastro->tabText(i).toStdString());
+        EXPECT_FALSE(cadastro->isTabEnabled(i));
+        EXPECT_EQ(cadastro->tabToolTip(i), qv::ui::kNotYet);
+    }
+}
+
 TEST_F(Screens, TillHistoryEnterSavesEscCancelsStrayKeysDoNothing)
 {
     const QDate today = QDate::currentDate();
@@ -383,6 +398,14 @@ TEST_F(Screens, TabLeavesTheSearchGridAndTheHighlightFollowsTheMemberShown)
     QTest::keyClicks(text, QStringLiteral("ana"));
     EXPECT_EQ(block->currentId(), ids_[0]);
     w("edtNome")->setFocus();
+    EXPECT_EQ(block->currentId(), ids_[1]);
+    EXPECT_EQ(w<QLineEdit>("edtNome")->text(), QStringLiteral("BRUNO DA SILVA"));
+    // The same through the list: Tab into it, Tab out of it.
+    text->setFocus();
+    text->clear();
+    QTest::keyClicks(text, QStringLiteral("ana"));
+    QTest::keyClick(text, Qt::Key_Tab);
+    QTest::keyClick(grid, Qt::Key_Tab);
     EXPECT_EQ(block->currentId(), ids_[1]);
     EXPECT_EQ(w<QLineEdit>("edtNome")->text(), QStringLiteral("BRUNO DA SILVA"));
 }
