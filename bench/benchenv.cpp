@@ -2,11 +2,11 @@
 
 #include <QDate>
 #include <QDateTime>
-#include <QRandomGenerator>
 #include <QSettings>
 #include <stdexcept>
 
 #include "db/dates.h"
+#include "db/secrets.h"
 
 namespace qv::bench {
 
@@ -28,15 +28,6 @@ QSqlDatabase adminDb(const QString& name, const QString& database)
 
 namespace {
 
-QString randomSecret(int length)
-{
-    static const QString alphabet = QStringLiteral("ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz23456789");
-    QString s;
-    for (int i = 0; i < length; ++i)
-        s += alphabet[int(QRandomGenerator::system()->bounded(alphabet.size()))];
-    return s;
-}
-
 QVariant one(QSqlDatabase db, const QString& sql, const QVariantList& values = {})
 {
     return db::scalar(db, sql, values);
@@ -52,14 +43,14 @@ void prepareUser(QSqlDatabase a, Env& e)
     if (id.isValid()) {
         e.userId = id.toInt();
         db::exec(a,
-                 QStringLiteral("UPDATE Usa SET senha = AES_ENCRYPT(?, ?), master = 1, p1 = 0, p2 = 0, p3 = 0, "
+                 QStringLiteral("UPDATE Usa SET senha = ?, master = 1, p1 = 0, p2 = 0, p3 = 0, "
                                 "p4 = 0, p5 = 0 WHERE id = ?"),
-                 {e.userPassword, e.install.passwordKey, e.userId});
+                 {storedPassword(e.userPassword, e.install.passwordKey), e.userId});
     } else {
         e.userId = int(db::insert(a,
                                   QStringLiteral("INSERT INTO Usa (codStr, master, nome, senha) "
-                                                 "VALUES (?, 1, ?, AES_ENCRYPT(?, ?))"),
-                                  {e.code, e.userName, e.userPassword, e.install.passwordKey}));
+                                                 "VALUES (?, 1, ?, ?)"),
+                                  {e.code, e.userName, storedPassword(e.userPassword, e.install.passwordKey)}));
     }
 }
 

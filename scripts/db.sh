@@ -7,10 +7,21 @@
 #                            The server speaks TLS with a self-signed certificate
 #                            made on first start; clients verify it with DIR/tls/ca.pem
 #   db.sh stop DIR           stop it (no error when it is not running)
+#   db.sh running DIR        exit status 0 when the server of DIR is running
 #   db.sh migrate DIR        apply the pending sql/migrations/NNNN_name.sql files
-#   db.sh account DIR USER   create/update the application account USER with the
-#                            password in $QUORVO_DB_PASSWORD
-#   db.sh sql DIR [ARGS...]  mariadb client as root on the server's socket
+#   db.sh admin DIR CONF     (re)create the all-privileges account qvadmin with a
+#                            fresh random password, written to the owner-only CONF
+#   db.sh sql DIR [ARGS...]  mariadb client as the server's administrator, over
+#                            the owner-only socket
+#
+# The program's own account is made by `quorvo-admin account` from the
+# installation settings, with only the rights the program uses.
+#
+# No account without a password is reachable by another user of the machine:
+# DIR, the data folder and the socket's folder are owner-only, the
+# administrator (root, or the owner's own name when the scripts do not run as
+# root) logs in by socket authentication only, and a new data folder first
+# runs without networking until every seeded account but that one is gone.
 #
 # QUORVO_DB_EXTRA_ARGS: extra server options for `start`, split on blanks
 # (e.g. "--innodb-buffer-pool-size=1G" for the benchmark server).
@@ -36,8 +47,9 @@ usage() {
     cat >&2 <<'EOF'
 usage: db.sh start DIR [PORT]
        db.sh stop DIR
+       db.sh running DIR
        db.sh migrate DIR
-       db.sh account DIR USER      (password in $QUORVO_DB_PASSWORD)
+       db.sh admin DIR CONF
        db.sh sql DIR [mariadb client arguments...]
 EOF
     exit 2
@@ -60,10 +72,19 @@ set_paths() {
     # sun_path holds 108 bytes including the terminating NUL.
     local short="$dir/s.sock"
     if [ "$(printf '%s' "$short" | LC_ALL=C wc -c)" -lt 108 ]; then
-        sock="$short"
+        sockdir="$dir"
     else
-        sock="/tmp/qvdb-$(id -u)-$(printf '%s' "$dir" | cksum | cut -d' ' -f1).sock"
+        sockdir="/tmp/qvdb-$(id -u)-$(printf '%s' "$dir" | cksum | cut -d' ' -f1)"
     fi
+    sock="$sockdir/s.sock"
+}
+
+private_folder() {
+    # private_folder PATH: PATH exists, is a real folder of ours, mode 0700.
+    # A folder in /tmp could have been made by someone else beforehand.
+    mkdir -p -m 700 "$1"
+    [ -d "$1" ] && [ ! -L "$1" ] && [ -O "$1" ] || die "$1 is not a folder of this user"
+    chmod 700 "$1"
 }
 
 server_pid() {
@@ -80,8 +101,12 @@ server_pid() {
     echo "$pid"
 }
 
+# The administrator: root by socket authentication when the scripts run as
+# root, otherwise an account named after the owner, also by socket.
+owner=$(id -un)
+
 client() {
-    mariadb --no-defaults --socket="$sock" --user=root \
+    mariadb --no-defaults --socket="$sock" --user="$owner" \
         --default-character-set=utf8mb4 "$@"
 }
 
@@ -113,14 +138,19 @@ install_datadir() {
     [ -d "$datadir/mysql" ] && return 0
     note "initialising $datadir"
     rm -rf "$datadir"
-    mkdir -p "$datadir"
-    local as_root=()
-    [ "$(id -u)" -eq 0 ] && as_root=(--user=root)
-    # "normal" gives root@localhost an empty password instead of unix-socket
-    # authentication, so the socket works whatever account runs the scripts.
-    if ! mariadb-install-db --no-defaults "${as_root[@]}" \
+    mkdir -p -m 700 "$datadir"
+    local as_root=() socket_user=()
+    if [ "$(id -u)" -eq 0 ]; then
+        as_root=(--user=root)
+    else
+        socket_user=(--auth-root-socket-user="$owner")
+    fi
+    # Socket authentication: the administrator is whoever owns the
+    # processes, and nobody gets in with an empty password. Names are never
+    # resolved, so a machine whose own name does not resolve initialises too.
+    if ! mariadb-install-db --no-defaults "${as_root[@]}" "${socket_user[@]}" \
             --datadir="$datadir" \
-            --auth-root-authentication-method=normal \
+            --auth-root-authentication-method=socket \
             --skip-test-db \
             --skip-name-resolve \
             --lower-case-table-names=1 \
@@ -132,6 +162,8 @@ install_datadir() {
         rm -rf "$datadir"
         die "mariadb-install-db failed (log: $dir/install.log)"
     fi
+    chmod 700 "$datadir"
+    fresh=1
 }
 
 make_certificate() {
@@ -159,7 +191,10 @@ make_certificate() {
 }
 
 launch() {
+    # launch PORT: PORT "off" starts without networking (socket only).
     local port=$1
+    local network=(--port="$port" --bind-address=127.0.0.1)
+    [ "$port" = off ] && network=(--skip-networking)
     local as_root=()
     [ "$(id -u)" -eq 0 ] && as_root=(--user=root)
     local extra=()
@@ -171,8 +206,7 @@ launch() {
     nohup mariadbd --no-defaults "${as_root[@]}" \
         --datadir="$datadir" \
         --socket="$sock" \
-        --port="$port" \
-        --bind-address=127.0.0.1 \
+        "${network[@]}" \
         --pid-file="$pidfile" \
         --log-error="$errlog" \
         --lower-case-table-names=1 \
@@ -197,9 +231,10 @@ launch() {
             fi
             return 1
         fi
-        if mariadb-admin --no-defaults --socket="$sock" --user=root \
+        # ping succeeds once the server is up, even when the login is refused.
+        if mariadb-admin --no-defaults --socket="$sock" --user="$owner" \
                 --connect-timeout=2 ping >/dev/null 2>&1; then
-            echo "$port" > "$dir/port"
+            [ "$port" = off ] || echo "$port" > "$dir/port"
             echo "$sock" > "$dir/socket"
             return 0
         fi
@@ -209,14 +244,54 @@ launch() {
     return 2
 }
 
-lock_root() {
-    # mariadb-install-db also makes password-less root accounts for TCP;
-    # root is kept for the socket only, the TCP port is for real accounts.
-    local hosts h
-    hosts=$(client --batch --skip-column-names -e \
-        "SELECT host FROM mysql.user WHERE user='root' AND host<>'localhost'")
-    for h in $hosts; do
-        client --batch -e "DROP USER IF EXISTS 'root'@'$h'"
+server_stop() {
+    # server_stop PID: SIGTERM and wait (a clean and quick shutdown).
+    local pid=$1 i
+    kill -TERM "$pid" 2>/dev/null || return 0
+    for ((i = 0; i < 300; i++)); do
+        kill -0 "$pid" 2>/dev/null || return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+secure_accounts() {
+    # Only the socket-authenticated administrator and the accounts made
+    # later with passwords may remain: every other account the seeding made
+    # (root over TCP, anonymous users) goes, and a data folder from the days
+    # of a password-less root over the socket is converted.
+    local as=$owner
+    if ! client --batch -e "SELECT 1" >/dev/null 2>&1; then
+        as=root
+        mariadb --no-defaults --socket="$sock" --user=root --batch -e "SELECT 1" >/dev/null 2>&1 \
+            || die "cannot log in to the server of $dir as $owner"
+    fi
+    local socket_only
+    socket_only=$(mariadb --no-defaults --socket="$sock" --user="$as" --batch --skip-column-names -e "
+        SELECT COUNT(*) FROM mysql.global_priv WHERE host = 'localhost' AND user IN ('root', '$owner')
+           AND priv LIKE '%unix_socket%'")
+    if [ "$socket_only" -lt "$([ "$owner" = root ] && echo 1 || echo 2)" ]; then
+        note "converting the administrator of $dir to socket authentication"
+        {
+            if [ "$owner" != root ]; then
+                printf "CREATE USER IF NOT EXISTS '%s'@'localhost' IDENTIFIED VIA unix_socket;\n" "$owner"
+                printf "GRANT ALL PRIVILEGES ON *.* TO '%s'@'localhost' WITH GRANT OPTION;\n" "$owner"
+            fi
+            printf "ALTER USER 'root'@'localhost' IDENTIFIED VIA unix_socket OR mysql_native_password USING 'invalid';\n"
+        } | mariadb --no-defaults --socket="$sock" --user="$as" --batch
+    fi
+    local rows u h
+    rows=$(client --batch --skip-column-names -e "
+        SELECT CONCAT(user, '@', host) FROM mysql.global_priv
+         WHERE NOT (user IN ('root', '$owner', 'mariadb.sys') AND host = 'localhost')
+           AND (user = '' OR user = 'root'
+                OR (JSON_VALUE(priv, '\$.authentication_string') = ''
+                    AND JSON_VALUE(priv, '\$.plugin') IN ('mysql_native_password', 'mysql_old_password')
+                    AND COALESCE(JSON_VALUE(priv, '\$.account_locked'), 'false') <> 'true'))")
+    for u in $rows; do
+        h=${u#*@}
+        u=${u%@*}
+        client --batch -e "DROP USER IF EXISTS '$u'@'$h'"
     done
 }
 
@@ -224,14 +299,23 @@ cmd_start() {
     set_paths "${1:-}" create
     local want=${2:-0}
     [[ "$want" =~ ^[0-9]+$ ]] || die "bad port: $want"
+    private_folder "$dir"
+    private_folder "$sockdir"
     local pid
     if pid=$(server_pid); then
         echo "$sock" > "$dir/socket"
         cat "$dir/port"
         return 0
     fi
+    fresh=0
     install_datadir
     make_certificate
+    if [ "$fresh" = 1 ]; then
+        # The seeded accounts go before the server listens on any port.
+        launch off || { tail -n 30 "$errlog" >&2; die "the new server did not start (log: $errlog)"; }
+        secure_accounts
+        pid=$(server_pid) && server_stop "$pid"
+    fi
     local attempt port rc
     for attempt in 1 2 3 4 5; do
         if [ "$want" -eq 0 ]; then
@@ -243,7 +327,7 @@ cmd_start() {
         rc=0
         launch "$port" || rc=$?
         case $rc in
-            0) lock_root
+            0) secure_accounts
                note "server running from $dir on port $port (socket $sock)"
                echo "$port"; return 0 ;;
             3) [ "$want" -eq 0 ] || break
@@ -260,17 +344,20 @@ cmd_stop() {
     [ -n "${1:-}" ] || usage
     if [ ! -d "$1" ]; then note "no server running from $1"; return 0; fi
     set_paths "$1"
-    local pid i
+    local pid
     if ! pid=$(server_pid); then
         note "no server running from $dir"
         return 0
     fi
-    kill -TERM "$pid"
-    for ((i = 0; i < 300; i++)); do
-        kill -0 "$pid" 2>/dev/null || { note "stopped server of $dir"; return 0; }
-        sleep 0.1
-    done
-    die "server $pid of $dir did not stop within 30 s"
+    server_stop "$pid" || die "server $pid of $dir did not stop within 30 s"
+    note "stopped server of $dir"
+}
+
+cmd_running() {
+    [ -n "${1:-}" ] || usage
+    [ -d "$1" ] || return 1
+    set_paths "$1"
+    server_pid >/dev/null
 }
 
 # --- migrations -------------------------------------------------------------------
@@ -321,35 +408,26 @@ SQL
 
 # --- accounts ---------------------------------------------------------------------
 
-sql_quote() {
-    # Contents of a single-quoted SQL literal (backslash escapes are on).
-    local s=$1
-    s=${s//\\/\\\\}
-    s=${s//\'/\\\'}
-    printf '%s' "$s"
-}
-
-cmd_account() {
+cmd_admin() {
     set_paths "${1:-}"
-    local user=${2:-}
-    [ -n "$user" ] || usage
-    [[ "$user" =~ ^[A-Za-z0-9_]{1,64}$ ]] || die "account name must be letters, digits or _"
-    [ -n "${QUORVO_DB_PASSWORD:-}" ] || die "set QUORVO_DB_PASSWORD to the account's password"
+    local conf=${2:-}
+    [ -n "$conf" ] || usage
     require_running
-    local pw
-    pw=$(sql_quote "$QUORVO_DB_PASSWORD")
+    local pw port
+    pw=$(head -c 48 /dev/urandom | base64 | tr -dc 'A-Za-z0-9' | head -c 24)
+    port=$(cat "$dir/port")
     # The password travels on stdin only: never on a command line.
     local host
     {
         for host in 127.0.0.1 localhost; do
-            printf "CREATE USER IF NOT EXISTS '%s'@'%s' IDENTIFIED BY '%s';\n" "$user" "$host" "$pw"
-            printf "ALTER USER '%s'@'%s' IDENTIFIED BY '%s';\n" "$user" "$host" "$pw"
-            printf "GRANT ALL PRIVILEGES ON SOCIOS2.* TO '%s'@'%s';\n" "$user" "$host"
-            printf "GRANT ALL PRIVILEGES ON Portal.* TO '%s'@'%s';\n" "$user" "$host"
-            printf "GRANT SELECT ON COMUM.* TO '%s'@'%s';\n" "$user" "$host"
+            printf "CREATE USER IF NOT EXISTS 'qvadmin'@'%s' IDENTIFIED BY '%s';\n" "$host" "$pw"
+            printf "ALTER USER 'qvadmin'@'%s' IDENTIFIED BY '%s';\n" "$host" "$pw"
+            printf "GRANT ALL PRIVILEGES ON *.* TO 'qvadmin'@'%s' WITH GRANT OPTION;\n" "$host"
         done
     } | client --batch
-    note "account $user ready (127.0.0.1 and localhost)"
+    (umask 077; printf '[General]\nhost=127.0.0.1\nport=%s\nuser=qvadmin\npassword=%s\n' "$port" "$pw" > "$conf")
+    chmod 600 "$conf"
+    note "administration account qvadmin ready; its password is in $conf"
 }
 
 cmd_sql() {
@@ -360,15 +438,16 @@ cmd_sql() {
     # a --database or database argument given here still wins.
     local db=()
     [ -d "$datadir/socios2" ] && db=(--database=SOCIOS2)
-    exec mariadb --no-defaults --socket="$sock" --user=root \
+    exec mariadb --no-defaults --socket="$sock" --user="$owner" \
         --default-character-set=utf8mb4 "${db[@]}" "$@"
 }
 
 case "${1:-}" in
     start)   shift; cmd_start "$@" ;;
     stop)    shift; cmd_stop "$@" ;;
+    running) shift; cmd_running "$@" ;;
     migrate) shift; cmd_migrate "$@" ;;
-    account) shift; cmd_account "$@" ;;
+    admin)   shift; cmd_admin "$@" ;;
     sql)     shift; cmd_sql "$@" ;;
     *)       usage ;;
 esac

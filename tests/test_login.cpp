@@ -27,6 +27,7 @@ const QString kTrickyPass = QStringLiteral("a\"b\\c' or 1=1 --");
 const QString kNulPass = QStringLiteral("senha") + QChar(0) + QStringLiteral("' or 1=1 -- ");
 const QString kMultiUser = QStringLiteral("JOÃO 縗\u00bf\\' 😀");
 const QString kMultiPass = QStringLiteral("\u00bf\\' OR 1=1 -- ?:codStr");
+const QString kLegacyPass = QStringLiteral("Conceição da Ação, senha com mais de quarenta caracteres");
 
 class LoginTest : public ::testing::Test {
 protected:
@@ -42,6 +43,10 @@ protected:
         test::addUser(kA, QStringLiteral("NUL"), kNulPass);
         test::addUser(kA, kMultiUser, kMultiPass);
         test::addUser(kOff, QStringLiteral("ANA"), QStringLiteral("senha1"));
+        // A row stored the way earlier clients did, by the server's own
+        // function: the login, which computes the form itself, accepts it.
+        adminExec(QStringLiteral("INSERT INTO Usa (codStr, nome, senha) VALUES (?, ?, AES_ENCRYPT(?, ?))"),
+                  {kB, QStringLiteral("JOÃO"), kLegacyPass, test::install().passwordKey});
         adminExec(QStringLiteral("UPDATE Config SET offLine = 1 WHERE codstr = ?"), {kOff});
     }
 
@@ -114,6 +119,8 @@ TEST_F(LoginTest, OutcomesAndNothingWrittenOnRefusal)
         {"same user in union A", kA, "ANA", "senha1", std::nullopt, kA},
         {"same user in union B", kB, "ANA", "senha1", std::nullopt, kB},
         {"quotes and backslash, exact", kA, kTricky, kTrickyPass, std::nullopt, kA},
+        {"row stored by the server's function", kB, "JOÃO", kLegacyPass, std::nullopt, kB},
+        {"row stored by the server's function, near miss", kB, "JOÃO", kLegacyPass.chopped(1), kInvalidLogin, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

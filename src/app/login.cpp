@@ -3,6 +3,7 @@
 #include "app/audit.h"
 #include "app/datamodule.h"
 #include "db/dates.h"
+#include "db/secrets.h"
 
 namespace qv {
 
@@ -55,9 +56,10 @@ std::optional<QString> Login::enter(const LoginInput& in)
         return kChooseUnion;
     const QString codStr = unions_[in.unionIndex].codStr();
 
-    // The password is compared in encrypted form by the server; it is
-    // never read back. Name and password are bound values, so quotes or
-    // backslashes typed in them are only ever text.
+    // The password is compared in its stored (encrypted) form, computed
+    // here: neither the typed password nor the key reaches the server or
+    // its logs, and the password is never read back. Name and password are
+    // bound values, so quotes or backslashes typed in them are only text.
     db::Query q = db::exec(
         dm_.db(),
         // The maintenance threshold and the union's off-line switch ride
@@ -68,8 +70,8 @@ std::optional<QString> Login::enter(const LoginInput& in)
                        "(SELECT C.offLine FROM Config C WHERE C.codstr = U.codStr ORDER BY C.id LIMIT 1) "
                        "FROM Usa U LEFT JOIN COMUM.dbasico D ON U.codStr = D.Cod "
                        "LEFT JOIN CONTROLE CC ON U.codStr = CC.codstr "
-                       "WHERE U.codStr = ? AND U.nome = ? AND U.senha = AES_ENCRYPT(?, ?)"),
-        {codStr, in.user, in.password, dm_.install().passwordKey});
+                       "WHERE U.codStr = ? AND U.nome = ? AND U.senha = ?"),
+        {codStr, in.user, storedPassword(in.password, dm_.install().passwordKey)});
     int rows = 0;
     Session found = s;
     int logins = 0, threshold = 0, offLine = 0;

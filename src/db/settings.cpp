@@ -23,20 +23,10 @@ QString InstallationSettings::path()
            + QStringLiteral("/Quorvo/installation.conf");
 }
 
-bool InstallationSettings::load(InstallationSettings& out, QString* error)
+namespace {
+
+InstallationSettings parse(const QSettings& s)
 {
-    const QString file = path();
-    if (!QFileInfo::exists(file)) {
-        if (error)
-            *error = QStringLiteral("Arquivo de configuração da instalação não encontrado: %1").arg(file);
-        return false;
-    }
-    QSettings s(file, QSettings::IniFormat);
-    if (s.status() != QSettings::NoError) {
-        if (error)
-            *error = QStringLiteral("Arquivo de configuração da instalação ilegível: %1").arg(file);
-        return false;
-    }
     InstallationSettings r;
     r.dbHost = s.value(QStringLiteral("database/host")).toString();
     r.dbPort = s.value(QStringLiteral("database/port"), 3306).toInt();
@@ -53,19 +43,62 @@ bool InstallationSettings::load(InstallationSettings& out, QString* error)
     r.federationHost = s.value(QStringLiteral("federation/host"), r.dbHost).toString();
     r.website = s.value(QStringLiteral("federation/website")).toString();
     r.attachmentHost = s.value(QStringLiteral("federation/attachmentHost")).toString();
-    if (r.dbHost.isEmpty() || r.dbUser.isEmpty() || r.passwordKey.isEmpty()) {
+    return r;
+}
+
+}  // namespace
+
+bool InstallationSettings::load(InstallationSettings& out, QString* error)
+{
+    const QString file = path();
+    auto fail = [&](const QString& text) {
         if (error)
-            *error = QStringLiteral("Configuração da instalação incompleta: %1").arg(file);
+            *error = text;
         return false;
+    };
+    if (!QFileInfo::exists(file))
+        return fail(QStringLiteral("Arquivo de configuração da instalação não encontrado: %1").arg(file));
+    constexpr auto shared = QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup
+                            | QFileDevice::WriteOther;
+    if (QFileInfo(file).permissions() & shared) {
+        const QString why =
+            QStringLiteral("O arquivo de configuração da instalação %1 pode ser lido ou alterado por outros "
+                           "usuários deste computador e não foi usado. Deixe-o acessível só ao dono "
+                           "(chmod 600 %1) e peça à federação novas senhas.")
+                .arg(file);
+        qWarning("%s", qPrintable(why));
+        return fail(why);
     }
+    QSettings s(file, QSettings::IniFormat);
+    if (s.status() != QSettings::NoError)
+        return fail(QStringLiteral("Arquivo de configuração da instalação ilegível: %1").arg(file));
+    InstallationSettings r = parse(s);
+    if (r.dbHost.isEmpty() || r.dbUser.isEmpty() || r.passwordKey.isEmpty())
+        return fail(QStringLiteral("Configuração da instalação incompleta: %1").arg(file));
     out = r;
+    return true;
+}
+
+bool InstallationSettings::read(InstallationSettings& out)
+{
+    const QString file = path();
+    if (!QFileInfo(file).isReadable())
+        return false;
+    QSettings s(file, QSettings::IniFormat);
+    if (s.status() != QSettings::NoError)
+        return false;
+    out = parse(s);
     return true;
 }
 
 bool InstallationSettings::save(QString* error) const
 {
     const QString file = path();
-    QDir().mkpath(QFileInfo(file).absolutePath());
+    const QString folder = QFileInfo(file).absolutePath();
+    QDir().mkpath(folder);
+    // The settings are rewritten through a temporary file beside them: the
+    // folder itself is owner-only, so no copy is ever readable by others.
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     {
         // Create it owner-only before any secret is written into it.
         QFile f(file);

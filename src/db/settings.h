@@ -35,7 +35,12 @@ struct InstallationSettings {
     // ~/.config/Quorvo/installation.conf (owner-only).
     static QString path();
     // Reads the file; on failure returns false and says why (never a value).
+    // A file that its group or other users may read is refused, as ssh
+    // refuses such a key: the secrets in it may already be known.
     static bool load(InstallationSettings& out, QString* error);
+    // What the file holds, whatever its permissions and completeness; false
+    // when there is no readable file. For the installer, which rewrites it.
+    static bool read(InstallationSettings& out);
     // Writes the file with owner-only permissions.
     bool save(QString* error) const;
 

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 
+#include "db/secrets.h"
+
 namespace qv::test {
 
 namespace {
@@ -136,8 +138,8 @@ int addUser(const QString& codStr, const QString& nome, const QString& senha, Us
 {
     return db::inTransaction(adminDb(), [&] { return int(db::insert(adminDb(),
                           QStringLiteral("INSERT INTO Usa (codStr, nome, senha, master, p1, p2, p3, p4, p5, aparencia) "
-                                         "VALUES (?, ?, AES_ENCRYPT(?, ?), ?, ?, ?, ?, ?, ?, 0)"),
-                          {codStr, nome, senha, install().passwordKey, f.master, f.p1, f.p2, f.p3, f.p4, f.p5})); }, 10);
+                                         "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 0)"),
+                          {codStr, nome, storedPassword(senha, install().passwordKey), f.master, f.p1, f.p2, f.p3, f.p4, f.p5})); }, 10);
 }
 
 int addMember(const QString& codStr, const QString& nome, const QString& cpf)

@@ -12,6 +12,7 @@
 #include "db/database.h"
 #include "db/dates.h"
 #include "db/money.h"
+#include "db/secrets.h"
 #include "demo_words.h"
 #include "members/documents.h"
 
@@ -374,11 +375,12 @@ void UnionBuilder::writeUnionRows()
 
     const QString insertUser = QStringLiteral(
         "INSERT INTO Usa (codStr, master, p1, p2, p3, p4, p5, p6, p7, nome, senha, aparencia) "
-        "VALUES (?, ?, 0, 0, ?, ?, 0, 0, 0, ?, AES_ENCRYPT(?, ?), 0)");
+        "VALUES (?, ?, 0, 0, ?, ?, 0, 0, 0, ?, ?, 0)");
     masterId_ = db::insert(db_, insertUser,
-                           {plan_.code, 1, 0, 0, QStringLiteral("MASTER"), QStringLiteral("lavrana"), opt_.passwordKey});
+                           {plan_.code, 1, 0, 0, QStringLiteral("MASTER"),
+                            storedPassword(QStringLiteral("lavrana"), opt_.passwordKey)});
     db::insert(db_, insertUser,
-               {plan_.code, 0, 1, 1, QStringLiteral("ATENDENTE"), QStringLiteral("1234"), opt_.passwordKey});
+               {plan_.code, 0, 1, 1, QStringLiteral("ATENDENTE"), storedPassword(QStringLiteral("1234"), opt_.passwordKey)});
 
     QVariantList board{plan_.code};
     for (int i = 0; i < 8; ++i)

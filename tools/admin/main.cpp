@@ -1,15 +1,21 @@
 // quorvo-admin: installation chores that run without a window.
-//   settings  writes the installation settings from QUORVO_* variables
+//   settings  writes the installation settings (variables, prompt or generated)
+//   account   creates the program's database account with least privilege
 //   demo      fills demo unions through an all-privileges account
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTextStream>
 #include <climits>
+#include <termios.h>
+#include <unistd.h>
 #include <stdexcept>
 
 #include "db/database.h"
+#include "db/secrets.h"
 #include "db/settings.h"
 #include "demo_generator.h"
 
@@ -29,14 +35,24 @@ QTextStream& err()
 
 int usage(int code)
 {
-    (code ? err() : out()) << "usage: quorvo-admin settings\n"
+    (code ? err() : out()) << "usage: quorvo-admin settings [--generate]\n"
+                              "       quorvo-admin account [--host HOST]...\n"
                               "       quorvo-admin demo [--unions N] [--codes C1,C2...] [--members M]\n"
                               "                         [--big-union-members B] [--years Y] [--log-rows L]\n"
                               "                         [--caixa-years C] [--seed S] [--only-if-empty] [--replace]\n"
-                              "settings reads QUORVO_DB_HOST, QUORVO_DB_PORT, QUORVO_DB_NAME, QUORVO_DB_USER,\n"
+                              "settings writes the installation settings (owner-only). Each value comes from its\n"
+                              "  variable -- QUORVO_DB_HOST, QUORVO_DB_PORT, QUORVO_DB_NAME, QUORVO_DB_USER,\n"
                               "  QUORVO_DB_COMPRESSION (auto, on, off), QUORVO_DB_TLS_CA (CA file),\n"
                               "  QUORVO_DB_PASSWORD, QUORVO_PASSWORD_KEY, QUORVO_ACCESS_CODE,\n"
-                              "  QUORVO_FEDERATION_HOST, QUORVO_WEBSITE, QUORVO_ATTACHMENT_HOST.\n"
+                              "  QUORVO_FEDERATION_HOST, QUORVO_WEBSITE, QUORVO_ATTACHMENT_HOST --, else from\n"
+                              "  the settings already written, else it is asked for on the terminal (secrets\n"
+                              "  without echo). --generate gives the database password, the password key and\n"
+                              "  the access code that are still missing fresh random values instead (a local\n"
+                              "  installation) and shows a generated access code once.\n"
+                              "account creates or updates the program's database account named in the\n"
+                              "  installation settings, with their password and only the rights the program\n"
+                              "  uses, through the all-privileges account of QUORVO_ADMIN_CONF. --host gives the\n"
+                              "  account's host (repeatable; default 127.0.0.1 and localhost).\n"
                               "demo connects with the account described by the INI file named in\n"
                               "  QUORVO_ADMIN_CONF (host, port, user, password) and takes the password\n"
                               "  key from the installation settings.\n";
@@ -50,52 +66,123 @@ QString env(const char* name, const QString& fallback = QString())
     return v.isEmpty() ? fallback : QString::fromLocal8Bit(v);
 }
 
-int writeSettings()
+// A line typed on the terminal; without echo for a secret.
+QString ask(const QString& prompt, bool secret)
 {
-    qv::InstallationSettings s;
-    s.dbHost = env("QUORVO_DB_HOST");
-    bool portOk = true;
-    s.dbPort = env("QUORVO_DB_PORT", QStringLiteral("3306")).toInt(&portOk);
-    s.dbName = env("QUORVO_DB_NAME", QStringLiteral("SOCIOS2"));
-    s.dbUser = env("QUORVO_DB_USER");
-    s.dbPassword = env("QUORVO_DB_PASSWORD");
-    const QString compression = env("QUORVO_DB_COMPRESSION", QStringLiteral("auto"));
-    s.dbCompression = compression == QLatin1String("on")    ? qv::db::Compression::On
-                      : compression == QLatin1String("off") ? qv::db::Compression::Off
-                                                            : qv::db::Compression::Auto;
-    s.dbTlsCaFile = env("QUORVO_DB_TLS_CA");
-    s.passwordKey = env("QUORVO_PASSWORD_KEY");
-    s.accessCode = env("QUORVO_ACCESS_CODE");
-    s.federationHost = env("QUORVO_FEDERATION_HOST", s.dbHost);
-    s.website = env("QUORVO_WEBSITE");
-    s.attachmentHost = env("QUORVO_ATTACHMENT_HOST");
-
-    QStringList missing;
-    if (s.dbHost.isEmpty())
-        missing << QStringLiteral("QUORVO_DB_HOST");
-    if (s.dbUser.isEmpty())
-        missing << QStringLiteral("QUORVO_DB_USER");
-    if (s.passwordKey.isEmpty())
-        missing << QStringLiteral("QUORVO_PASSWORD_KEY");
-    if (!missing.isEmpty()) {
-        err() << "quorvo-admin settings: not set: " << missing.join(QStringLiteral(", ")) << "\n";
-        return 2;
+    err() << prompt << ": ";
+    err().flush();
+    termios saved{};
+    const bool hide = secret && tcgetattr(STDIN_FILENO, &saved) == 0;
+    if (hide) {
+        termios quiet = saved;
+        quiet.c_lflag &= ~tcflag_t(ECHO);
+        tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
     }
+    QTextStream in(stdin);
+    const QString line = in.readLine();
+    if (hide) {
+        tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
+        err() << "\n";
+        err().flush();
+    }
+    return line;
+}
+
+int writeSettings(const QStringList& args)
+{
+    bool generate = false;
+    for (const QString& a : args.mid(1)) {
+        if (a == QLatin1String("--generate"))
+            generate = true;
+        else
+            return usage(2);
+    }
+    // What an earlier run wrote stays unless a variable replaces it: a local
+    // installation keeps its password key (the stored passwords depend on
+    // it) and its access code across runs.
+    qv::InstallationSettings s;
+    qv::InstallationSettings::read(s);
+    auto take = [](QString& field, const char* name) {
+        const QString v = env(name);
+        if (!v.isEmpty())
+            field = v;
+    };
+    take(s.dbHost, "QUORVO_DB_HOST");
+    take(s.dbName, "QUORVO_DB_NAME");
+    take(s.dbUser, "QUORVO_DB_USER");
+    take(s.dbPassword, "QUORVO_DB_PASSWORD");
+    take(s.dbTlsCaFile, "QUORVO_DB_TLS_CA");
+    const QString compression = env("QUORVO_DB_COMPRESSION");
+    if (!compression.isEmpty())
+        s.dbCompression = compression == QLatin1String("on")    ? qv::db::Compression::On
+                          : compression == QLatin1String("off") ? qv::db::Compression::Off
+                                                                : qv::db::Compression::Auto;
+    take(s.passwordKey, "QUORVO_PASSWORD_KEY");
+    take(s.accessCode, "QUORVO_ACCESS_CODE");
+    take(s.federationHost, "QUORVO_FEDERATION_HOST");
+    take(s.website, "QUORVO_WEBSITE");
+    take(s.attachmentHost, "QUORVO_ATTACHMENT_HOST");
+    bool portOk = true;
+    const QString port = env("QUORVO_DB_PORT");
+    if (!port.isEmpty())
+        s.dbPort = port.toInt(&portOk);
     if (!portOk || s.dbPort <= 0 || s.dbPort > 65535) {
         err() << "quorvo-admin settings: QUORVO_DB_PORT is not a port number\n";
         return 2;
     }
+
+    QString generatedCode;
+    if (generate) {
+        if (s.dbPassword.isEmpty())
+            s.dbPassword = qv::randomSecret(24);
+        if (s.passwordKey.isEmpty())
+            s.passwordKey = qv::randomSecret(24);
+        if (s.accessCode.isEmpty())
+            s.accessCode = generatedCode = qv::randomDigits(8);
+    }
+    struct Needed {
+        QString* field;
+        const char* variable;
+        const char* prompt;
+        bool secret;
+    };
+    const Needed needed[] = {
+        {&s.dbHost, "QUORVO_DB_HOST", "Database server host", false},
+        {&s.dbUser, "QUORVO_DB_USER", "Database account of the program", false},
+        {&s.dbPassword, "QUORVO_DB_PASSWORD", "Password of that account", true},
+        {&s.passwordKey, "QUORVO_PASSWORD_KEY", "Key of the stored user passwords", true},
+        {&s.accessCode, "QUORVO_ACCESS_CODE", "Access code of the login's server field", true},
+    };
+    const bool terminal = isatty(STDIN_FILENO);
+    QStringList missing;
+    for (const Needed& n : needed) {
+        if (!n.field->isEmpty())
+            continue;
+        if (terminal)
+            *n.field = ask(QString::fromLatin1(n.prompt), n.secret);
+        if (n.field->isEmpty())
+            missing << QString::fromLatin1(n.variable);
+    }
+    if (!missing.isEmpty()) {
+        err() << "quorvo-admin settings: not set: " << missing.join(QStringLiteral(", ")) << "\n";
+        return 2;
+    }
+    if (s.federationHost.isEmpty())
+        s.federationHost = s.dbHost;
     QString why;
     if (!s.save(&why)) {
         err() << "quorvo-admin settings: " << why << "\n";
         return 1;
     }
-    // Secrets are only ever reported as present or absent.
+    // Secrets are only ever reported as present or absent; a generated
+    // access code is shown this once, since nobody else knows it.
     auto state = [](const QString& v) { return v.isEmpty() ? "empty" : "set"; };
     out() << "wrote " << qv::InstallationSettings::path() << ": database " << s.dbUser << "@" << s.dbHost << ":"
           << s.dbPort << "/" << s.dbName << ", federation host " << s.federationHost << "; database password "
           << state(s.dbPassword) << ", password key " << state(s.passwordKey) << ", access code "
           << state(s.accessCode) << "\n";
+    if (!generatedCode.isEmpty())
+        out() << "Access code of the login window's server field (shown only now): " << generatedCode << "\n";
     return 0;
 }
 
@@ -112,6 +199,98 @@ QString line(const qv::demo::UnionReport& r)
         .arg(r.logRows)
         .arg(r.cashDays)
         .arg(r.seconds, 0, 'f', 1);
+}
+
+// The installation settings and the all-privileges account of
+// QUORVO_ADMIN_CONF; false (with the reason on stderr) when either is missing.
+bool adminSetup(const char* command, qv::InstallationSettings& install, qv::db::ConnParams& params)
+{
+    const QString confPath = env("QUORVO_ADMIN_CONF");
+    if (confPath.isEmpty()) {
+        err() << "quorvo-admin " << command << ": QUORVO_ADMIN_CONF names no file\n";
+        return false;
+    }
+    QString why;
+    if (!qv::InstallationSettings::load(install, &why)) {
+        err() << "quorvo-admin " << command << ": " << why << "\n";
+        return false;
+    }
+    QSettings conf(confPath, QSettings::IniFormat);
+    params = {conf.value(QStringLiteral("host")).toString(), conf.value(QStringLiteral("port"), 3306).toInt(),
+              conf.value(QStringLiteral("database"), install.dbName).toString(),
+              conf.value(QStringLiteral("user")).toString(), conf.value(QStringLiteral("password")).toString()};
+    if (params.host.isEmpty() || params.user.isEmpty()) {
+        err() << "quorvo-admin " << command << ": " << confPath << " lacks host or user\n";
+        return false;
+    }
+    return true;
+}
+
+// The program's account gets what its statements use and nothing more: rows
+// of its own schemas and the stored functions, and reading the federation's
+// list of unions. Tables are created, altered and dropped by the migrations,
+// which run with the administration account.
+QStringList accountStatements(const QString& user, const QString& host, const QString& passwordHash,
+                              const QString& schema)
+{
+    const QString who = QStringLiteral("'%1'@'%2'").arg(user, host);
+    const QString identified = QStringLiteral(" IDENTIFIED BY PASSWORD '%1'").arg(passwordHash);
+    return {QStringLiteral("CREATE USER IF NOT EXISTS ") + who + identified,
+            QStringLiteral("ALTER USER ") + who + identified,
+            QStringLiteral("REVOKE ALL PRIVILEGES, GRANT OPTION FROM ") + who,
+            QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE, EXECUTE ON `%1`.* TO ").arg(schema) + who,
+            QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE, EXECUTE ON `Portal`.* TO ") + who,
+            QStringLiteral("GRANT SELECT ON `COMUM`.* TO ") + who};
+}
+
+int runAccount(const QStringList& args)
+{
+    QStringList hosts;
+    for (int i = 1; i < args.size(); ++i) {
+        if (args[i] == QLatin1String("--host") && i + 1 < args.size())
+            hosts << args[++i];
+        else
+            return usage(2);
+    }
+    if (hosts.isEmpty())
+        hosts = {QStringLiteral("127.0.0.1"), QStringLiteral("localhost")};
+    qv::InstallationSettings install;
+    qv::db::ConnParams params;
+    if (!adminSetup("account", install, params))
+        return 2;
+    // Names go into the statements as text: only plain ones are accepted.
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_]{1,64}$"));
+    static const QRegularExpression hostPattern(QStringLiteral("^[A-Za-z0-9_.%:-]{1,255}$"));
+    if (!plain.match(install.dbUser).hasMatch() || !plain.match(install.dbName).hasMatch()) {
+        err() << "quorvo-admin account: the account and database names must be letters, digits or _\n";
+        return 2;
+    }
+    for (const QString& h : hosts) {
+        if (!hostPattern.match(h).hasMatch()) {
+            err() << "quorvo-admin account: bad host " << h << "\n";
+            return 2;
+        }
+    }
+    if (install.dbPassword.isEmpty()) {
+        err() << "quorvo-admin account: the installation settings hold no database password\n";
+        return 2;
+    }
+    // The server gets the password's hash, never the password itself.
+    const QByteArray once = QCryptographicHash::hash(install.dbPassword.toUtf8(), QCryptographicHash::Sha1);
+    const QString hash = QLatin1Char('*')
+                         + QString::fromLatin1(QCryptographicHash::hash(once, QCryptographicHash::Sha1).toHex().toUpper());
+    try {
+        QSqlDatabase db = qv::db::connect(QStringLiteral("quorvo-admin"), params);
+        for (const QString& h : hosts)
+            for (const QString& sql : accountStatements(install.dbUser, h, hash, install.dbName))
+                qv::db::exec(db, sql);
+    } catch (const qv::db::DbError& e) {
+        err() << "quorvo-admin account: database error: " << e.text() << "\n";
+        return 1;
+    }
+    out() << "account " << install.dbUser << " ready (" << hosts.join(QStringLiteral(", ")) << "): SELECT, INSERT, "
+          << "UPDATE, DELETE, EXECUTE on " << install.dbName << " and Portal, SELECT on COMUM\n";
+    return 0;
 }
 
 int runDemo(const QStringList& args)
@@ -176,29 +355,11 @@ int runDemo(const QStringList& args)
     if (!ok)
         return 2;
 
-    const QString confPath = env("QUORVO_ADMIN_CONF");
-    if (confPath.isEmpty()) {
-        err() << "quorvo-admin demo: QUORVO_ADMIN_CONF names no file\n";
-        return 2;
-    }
-    QSettings conf(confPath, QSettings::IniFormat);
     qv::InstallationSettings install;
-    QString why;
-    if (!qv::InstallationSettings::load(install, &why)) {
-        err() << "quorvo-admin demo: " << why << "\n";
+    qv::db::ConnParams params;
+    if (!adminSetup("demo", install, params))
         return 2;
-    }
     o.passwordKey = install.passwordKey;
-    qv::db::ConnParams params{conf.value(QStringLiteral("host")).toString(),
-                              conf.value(QStringLiteral("port"), 3306).toInt(),
-                              conf.value(QStringLiteral("database"), install.dbName).toString(),
-                              conf.value(QStringLiteral("user")).toString(),
-                              conf.value(QStringLiteral("password")).toString(),
-                              qv::db::Compression::Auto, QString()};
-    if (params.host.isEmpty() || params.user.isEmpty()) {
-        err() << "quorvo-admin demo: " << confPath << " lacks host or user\n";
-        return 2;
-    }
 
     try {
         QSqlDatabase db = qv::db::connect(QStringLiteral("quorvo-admin"), params);
@@ -242,8 +403,10 @@ int main(int argc, char** argv)
     if (args.size() < 2)
         return usage(2);
     const QString command = args.at(1);
-    if (command == QLatin1String("settings") && args.size() == 2)
-        return writeSettings();
+    if (command == QLatin1String("settings"))
+        return writeSettings(args.mid(1));
+    if (command == QLatin1String("account"))
+        return runAccount(args.mid(1));
     if (command == QLatin1String("demo"))
         return runDemo(args.mid(1));
     if (command == QLatin1String("help") || command == QLatin1String("--help") || command == QLatin1String("-h"))

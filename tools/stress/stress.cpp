@@ -4,7 +4,6 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QHash>
-#include <QRandomGenerator>
 #include <QSet>
 #include <QSqlDriver>
 #include <QThread>
@@ -22,6 +21,7 @@
 #include "cashbook/caixa.h"
 #include "db/dates.h"
 #include "db/money.h"
+#include "db/secrets.h"
 #include "demo_generator.h"
 #include "dues/dues.h"
 #include "members/documents.h"
@@ -84,15 +84,6 @@ QVariantList variants(const QStringList& l)
     for (const QString& s : l)
         v << s;
     return v;
-}
-
-QString randomSecret(int length)
-{
-    static const QString alphabet = QStringLiteral("ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz23456789");
-    QString s;
-    for (int i = 0; i < length; ++i)
-        s += alphabet[int(QRandomGenerator::system()->bounded(alphabet.size()))];
-    return s;
 }
 
 // A dues receipt as the till sees it: one per union, number and member.
@@ -720,9 +711,9 @@ void setUp(QSqlDatabase a, Shared& sh, const std::function<void(const QString&)>
         const QString code = sh.codes[c % sh.codes.size()];
         sh.users << int(db::insert(a,
                                    QStringLiteral("INSERT INTO Usa (codStr, master, nome, senha) "
-                                                  "VALUES (?, 1, ?, AES_ENCRYPT(?, ?))"),
-                                   {code, QStringLiteral("CARGA%1").arg(c, 2, 10, QLatin1Char('0')), randomSecret(16),
-                                    sh.install.passwordKey}));
+                                                  "VALUES (?, 1, ?, ?)"),
+                                   {code, QStringLiteral("CARGA%1").arg(c, 2, 10, QLatin1Char('0')),
+                                    storedPassword(randomSecret(16), sh.install.passwordKey)}));
     }
 }
 
