@@ -191,7 +191,7 @@ void standingPerMember(State& state)
         // commit, as the set-based refresh does.
         db::inTransaction(db, [&] {
             for (int id : ids)
-                members::refreshStanding(db, id, e.meses);
+                members::refreshStanding(db, e.code, id, e.meses);
         });
         // The one read of the ids is not scaled, only the loop.
         const double scale = ids.isEmpty() ? 1.0 : double(all) / double(ids.size());

@@ -370,6 +370,19 @@ QVariantMap paramsFor(const Case& c, const QString& code, const QHash<QString, q
     return p;
 }
 
+// A dataset of one member's or one document's rows: it takes an id that the
+// case does not replace by a pattern.
+bool takesAnId(const Case& c)
+{
+    for (const QString& p : db::dataset(QString::fromLatin1(c.dataset))->params) {
+        const QString n = p.toLower();
+        if ((n == QLatin1String("idsocio") || n == QLatin1String("socio") || n == QLatin1String("id"))
+            && !c.extra.contains(p))
+            return true;
+    }
+    return false;
+}
+
 bool isUnionColumn(const QString& name)
 {
     const QString n = name.toLower();
@@ -428,6 +441,7 @@ TEST(Datasets, EachUnionSeesOnlyItsOwnRows)
         covered.insert(QString::fromLatin1(c.dataset));
     for (const db::DatasetDef& def : db::sharedDatasets())
         EXPECT_TRUE(covered.contains(def.name)) << "no isolation case for " << def.name.toStdString();
+    int byId = 0;
 
     for (const Case& c : cases()) {
         SCOPED_TRACE(c.dataset);
@@ -441,6 +455,13 @@ TEST(Datasets, EachUnionSeesOnlyItsOwnRows)
                 } else {
                     EXPECT_EQ(rows, 0);
                 }
+                // The other union's member or document under this union's
+                // code: its rows exist, but none may come back.
+                if (takesAnId(c)) {
+                    ++byId;
+                    EXPECT_EQ(openAndCheck(conn, c, self->code, other->key, nullptr), 0)
+                        << "another union's id opens its rows";
+                }
             }
             SCOPED_TRACE("union without rows");
             const int rows = openAndCheck(conn, c, kEmpty, {}, nullptr);
@@ -451,6 +472,8 @@ TEST(Datasets, EachUnionSeesOnlyItsOwnRows)
             ADD_FAILURE() << e.what();
         }
     }
+    // Every dataset of one member's or document's rows was tried both ways.
+    EXPECT_GE(byId, 2 * 13);
     removeUnion(kA);
     removeUnion(kB);
 }

@@ -7,11 +7,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include "admin/users.h"
 #include "db/secrets.h"
 #include "db/settings.h"
 #include "support/testdb.h"
@@ -270,6 +272,45 @@ TEST(PrivateServer, AnotherUserOfTheMachineCannotConnect)
         SCOPED_TRACE(a.join(QLatin1Char(' ')).toStdString());
         EXPECT_NE(asNobody(a), 0);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// --- user names the login would confuse --------------------------------------------
+
+TEST(UserNames, NewNameTheLoginWouldConfuseIsRefused)
+{
+    const QString code = QStringLiteral("7051");
+    const QString other = QStringLiteral("7052");
+    test::makeUnion(code);
+    test::makeUnion(other);
+    test::addUser(code, QStringLiteral("MASTER"), QStringLiteral("x"), {.master = true});
+    test::addUser(code, QStringLiteral("JOÃO"), QStringLiteral("x"));
+    test::addUser(other, QStringLiteral("PEDRO"), QStringLiteral("x"));
+    Session s;
+    s.codStr = code;
+    QSqlDatabase db = test::appDb(QStringLiteral("usernames"));
+    const struct {
+        const char* nome;
+        const char* existing;  // nullptr: the name is free
+    } cases[] = {
+        {"MASTER", "MASTER"},   {"master", "MASTER"}, {"MASTER ", "MASTER"}, {"Mastér", "MASTER"},
+        {"JOAO", "JOÃO"},       {"joão", "JOÃO"},     {"MASTER2", nullptr},  {" MASTER", nullptr},
+        {"PEDRO", nullptr},     {"JOANA", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.nome);
+        const std::optional<QString> refusal = admin::checkNewUserName(db, s, QString::fromUtf8(c.nome));
+        if (c.existing) {
+            EXPECT_EQ(refusal, admin::userNameTakenMessage(QString::fromUtf8(c.existing)));
+        } else {
+            EXPECT_EQ(refusal, std::nullopt);
+        }
+    }
+    test::dropUnion(code);
+    test::dropUnion(other);
 }
 
 }  // namespace

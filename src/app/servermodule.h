@@ -8,6 +8,9 @@
 namespace qv {
 
 inline constexpr quint16 kServerModulePort = 20010;
+// The module speaks in short lines; anything longer is not a line of its
+// own and is dropped unread, so a peer cannot make the link hoard memory.
+inline constexpr qint64 kServerModuleMaxLine = 4096;
 
 class ServerModuleLink : public QObject {
     Q_OBJECT
@@ -27,6 +30,7 @@ signals:
 private:
     void readLines();
     QTcpSocket socket_;
+    bool skipping_ = false;  // inside a line that was too long
 };
 
 }  // namespace qv

@@ -44,25 +44,39 @@ QVector<DatasetDef> build()
             "where L.codStr=:codStr and time>='2020-01-01' and modulo like :modulo order by time desc"),
           {"codStr", "modulo"}, "app"),
 
-        // Opened right after the login, in this order.
-        d("qryPropriedades", L("select * from PROPRIEDADES where idSocio=:idSocio"), {"idSocio"}, "members"),
+        // Opened right after the login, in this order. A dataset of one
+        // member's or one document's rows joins its owner within the union,
+        // so an id of another union opens nothing.
+        d("qryPropriedades",
+          L("select P.* from PROPRIEDADES P join DADOS D on D.id=P.idSocio and D.cod=:codStr "
+            "where P.idSocio=:idSocio"),
+          {"codStr", "idSocio"}, "members"),
         d("qryOcupacao", L("select * from CULTURAS where id=-1"), {}, "members"),
         d("qryDependentes",
-          L("select *, case sexo when 0 then 'MASCULINO' when 1 then 'FEMININO' end sex from DEPENDENTES "
-            "where idSocio=:idSocio and status=0"),
-          {"idSocio"}, "members"),
-        d("qryPosses", L("select * from POSSES where idSocio=:idSocio"), {"idSocio"}, "members"),
-        d("qryCriacoes", L("select * from CRIACOES where idSocio=:idSocio"), {"idSocio"}, "members"),
+          L("select X.*, case X.sexo when 0 then 'MASCULINO' when 1 then 'FEMININO' end sex from DEPENDENTES X "
+            "join DADOS D on D.id=X.idSocio and D.cod=:codStr where X.idSocio=:idSocio and X.status=0"),
+          {"codStr", "idSocio"}, "members"),
+        d("qryPosses",
+          L("select P.* from POSSES P join DADOS D on D.id=P.idSocio and D.cod=:codStr where P.idSocio=:idSocio"),
+          {"codStr", "idSocio"}, "members"),
+        d("qryCriacoes",
+          L("select C.* from CRIACOES C join DADOS D on D.id=C.idSocio and D.cod=:codStr where C.idSocio=:idSocio"),
+          {"codStr", "idSocio"}, "members"),
         // The spouse's columns carry the names that the member screen reads.
         d("qryDados",
           QStringLiteral("select ") + kMemberColumns +
               L(", C.id id_1, C.idSocio, C.nome nome_1, C.ci ci_1, C.cpf cpf_1, C.nascimento nascimento_1, "
                 "C.atividade atividade_1, C.dependente "
-                "from DADOS D left join CONJUGE C on C.idSocio=D.id where D.id=:idSocio"),
-          {"idSocio"}, "members"),
-        d("qryAnexosF", L("select * from ANEXOS where idSocio=:idSocio and foto=1"), {"idSocio"}, "members"),
-        d("qryFinanceiro", L("select * from FINANCEIRO where deletado=0 and idSocio=:socio order by ano, mes"),
-          {"socio"}, "dues"),
+                "from DADOS D left join CONJUGE C on C.idSocio=D.id where D.id=:idSocio and D.cod=:codStr"),
+          {"idSocio", "codStr"}, "members"),
+        d("qryAnexosF",
+          L("select A.* from ANEXOS A join DADOS D on D.id=A.idSocio and D.cod=:codStr "
+            "where A.idSocio=:idSocio and A.foto=1"),
+          {"codStr", "idSocio"}, "members"),
+        d("qryFinanceiro",
+          L("select F.* from FINANCEIRO F join DADOS D on D.id=F.idSocio and D.cod=:codStr "
+            "where F.deletado=0 and F.idSocio=:socio order by F.ano, F.mes"),
+          {"codStr", "socio"}, "dues"),
         d("qryConsulta3",
           L("select id, nome, cpf, matricula, endereco, localidade, associacao, nascimento, "
             "case civil when 0 then 'Casado(a)' when 1 then 'Solteiro(a)' when 2 then 'Viuvo(a)' "
@@ -117,16 +131,17 @@ QVector<DatasetDef> build()
         d("qryEmpresas", L("select * from Empresas where codStr=:codStr and status=0 order by nome"), {"codStr"},
           "people"),
         d("qryProdutosS",
-          L("select * from Produtos P left join Adicional A on P.id=A.idProduto "
-            "left join RubricaS R on R.id=P.idRubrica where P.idRec=:id"),
-          {"id"}, "cashbook"),
+          L("select P.*, A.*, R.* from Produtos P join Recibos X on X.id=P.idRec and X.codStr=:codStr "
+            "left join Adicional A on P.id=A.idProduto left join RubricaS R on R.id=P.idRubrica where P.idRec=:id"),
+          {"codStr", "id"}, "cashbook"),
         d("qryProdutosE",
-          L("select * from Produtos P left join Adicional A on P.id=A.idProduto "
-            "left join RubricaE R on R.id=P.idRubrica where P.idRec=:id"),
-          {"id"}, "cashbook"),
+          L("select P.*, A.*, R.* from Produtos P join Recibos X on X.id=P.idRec and X.codStr=:codStr "
+            "left join Adicional A on P.id=A.idProduto left join RubricaE R on R.id=P.idRubrica where P.idRec=:id"),
+          {"codStr", "id"}, "cashbook"),
         d("qryProdutosN",
-          L("select P.*, R.descricao from ProdutosN P left join RubricaS R on P.idRubrica=R.id where idNota=:id"),
-          {"id"}, "cashbook"),
+          L("select P.*, R.descricao from ProdutosN P join Notas N on N.id=P.idNota and N.codStr=:codStr "
+            "left join RubricaS R on P.idRubrica=R.id where P.idNota=:id"),
+          {"codStr", "id"}, "cashbook"),
         d("qryRecibosS",
           receiptHistory +
               L("where codStr=:codStr and (tipo='S' or tipo='Z') and pagamento<>'A' and status=0 "
@@ -235,11 +250,15 @@ QVector<DatasetDef> build()
         d("qryTipoServicos", L("select * from TipoServicos where status=0 order by servico"), {}, "members"),
 
         // Opened on demand.
-        d("qryAnexos", L("select * from ANEXOS where idSocio=:idSocio and foto<>1"), {"idSocio"}, "members"),
+        d("qryAnexos",
+          L("select A.* from ANEXOS A join DADOS D on D.id=A.idSocio and D.cod=:codStr "
+            "where A.idSocio=:idSocio and A.foto<>1"),
+          {"codStr", "idSocio"}, "members"),
         d("rpFinanceiro",
-          L("select ano, group_concat(case when mes=1 then '01' else concat(' ', lpad(mes, 2, '0')) end "
-            "order by mes) mes from FINANCEIRO where deletado=0 and idSocio=:idSocio group by ano"),
-          {"idSocio"}, "printing"),
+          L("select F.ano, group_concat(case when F.mes=1 then '01' else concat(' ', lpad(F.mes, 2, '0')) end "
+            "order by F.mes) mes from FINANCEIRO F join DADOS D on D.id=F.idSocio and D.cod=:codStr "
+            "where F.deletado=0 and F.idSocio=:idSocio group by F.ano"),
+          {"codStr", "idSocio"}, "printing"),
     };
 }
 

@@ -43,17 +43,24 @@ bool lockMember(QSqlDatabase db, const Session& s, int idSocio)
         .next();
 }
 
+// Dues rows of one member, joined to the member within the union: an id of
+// another union's member reads nothing.
+const QString kMemberRows =
+    QStringLiteral("FROM FINANCEIRO F JOIN DADOS D ON D.id = F.idSocio AND D.cod = ? WHERE F.deletado = 0 "
+                   "AND F.idSocio = ?");
+
 // What the printed receipt shows of the member, and his last dues row in
-// year and month order (for the authentication code), in one read.
-ReceiptData receiptData(QSqlDatabase db, int idSocio)
+// year and month order (for the authentication code), in one read; nothing
+// for a member of another union.
+ReceiptData receiptData(QSqlDatabase db, const QString& codStr, int idSocio)
 {
     ReceiptData r;
     db::Query m = db::exec(db,
                            QStringLiteral("SELECT D.nome, D.cpf, D.matricula, D.endereco, D.localidade, "
                                           "(SELECT F.id FROM FINANCEIRO F WHERE F.deletado = 0 AND F.idSocio = D.id "
                                           "ORDER BY F.ano DESC, F.mes DESC, F.id DESC LIMIT 1) "
-                                          "FROM DADOS D WHERE D.id = ?"),
-                           {idSocio});
+                                          "FROM DADOS D WHERE D.id = ? AND D.cod = ?"),
+                           {idSocio, codStr});
     if (m.next()) {
         r.nome = m.value(0).toString();
         r.cpf = m.value(1).toString();
@@ -107,10 +114,12 @@ QString monthAlreadyPaid(int mes)
 Ledger loadLedger(TDM& dm, int idSocio)
 {
     Ledger l;
+    if (!allowed(dm.session, Area::Dues))
+        return l;
     db::Query q = db::exec(dm.db(),
-                           QStringLiteral("SELECT id, ano, mes, valor, agrupador FROM FINANCEIRO "
-                                          "WHERE deletado = 0 AND idSocio = ? ORDER BY ano, mes"),
-                           {idSocio});
+                           QStringLiteral("SELECT F.id, F.ano, F.mes, F.valor, F.agrupador ") + kMemberRows
+                               + QStringLiteral(" ORDER BY F.ano, F.mes"),
+                           {dm.session.codStr, idSocio});
     while (q.next()) {
         PaidMonth m{q.value(0).toLongLong(), q.value(1).toInt(), q.value(2).toInt(), Money::fromSql(q.value(3)),
                     q.value(4).toInt()};
@@ -133,12 +142,13 @@ Money monthlyValue(Money social, const QString& perdesc)
 
 std::optional<QString> checkMonth(TDM& dm, int idSocio, int ano, int mes, int editing)
 {
+    if (!allowed(dm.session, Area::Dues))
+        return kNoTabPermission;
     if (idSocio <= 0)
         return kSelectMember;
     if (db::exec(dm.db(),
-                 QStringLiteral("SELECT id, agrupador FROM FINANCEIRO WHERE deletado = 0 AND idSocio = ? "
-                                "AND ano = ? AND mes = ? AND agrupador <> ?"),
-                 {idSocio, ano, mes, editing > 0 ? editing : -1})
+                 QStringLiteral("SELECT F.id ") + kMemberRows + QStringLiteral(" AND F.ano = ? AND F.mes = ? AND F.agrupador <> ?"),
+                 {dm.session.codStr, idSocio, ano, mes, editing > 0 ? editing : -1})
             .next())
         return monthAlreadyPaid(mes);
     return std::nullopt;
@@ -146,12 +156,12 @@ std::optional<QString> checkMonth(TDM& dm, int idSocio, int ano, int mes, int ed
 
 std::optional<QString> checkWholeYear(TDM& dm, int idSocio, int ano, int editing)
 {
+    if (!allowed(dm.session, Area::Dues))
+        return kNoTabPermission;
     if (idSocio <= 0)
         return kSelectMember;
-    if (db::exec(dm.db(),
-                 QStringLiteral("SELECT id, agrupador FROM FINANCEIRO WHERE deletado = 0 AND idSocio = ? AND ano = ? "
-                                "AND agrupador <> ?"),
-                 {idSocio, ano, editing > 0 ? editing : -1})
+    if (db::exec(dm.db(), QStringLiteral("SELECT F.id ") + kMemberRows + QStringLiteral(" AND F.ano = ? AND F.agrupador <> ?"),
+                 {dm.session.codStr, idSocio, ano, editing > 0 ? editing : -1})
             .next())
         return kYearHasPayments;
     return std::nullopt;
@@ -287,14 +297,15 @@ Outcome registerPayment(TDM& dm, const PaymentInput& in)
         // The same read brings what the member's good standing needs after
         // the payment: his type, the live months that stay (those of the
         // receipt being edited are rewritten), the months due and the
-        // union's grace months as stored now.
+        // union's grace months as stored now, and whether the account of a
+        // transfer is one of the union's.
         QString inList;
         QVariantList v{in.editing > 0 ? in.editing : -1};
         for (const auto& [ano, mes] : plan.months) {
             inList += inList.isEmpty() ? QStringLiteral("(?, ?)") : QStringLiteral(", (?, ?)");
             v << ano << mes;
         }
-        v << (in.editing > 0 ? in.editing : -1) << in.idSocio << s.codStr;
+        v << (in.editing > 0 ? in.editing : -1) << in.conta << in.idSocio << s.codStr;
         db::Query check = db::exec(db,
                                    QStringLiteral("SELECT D.id, (SELECT F.mes FROM FINANCEIRO F WHERE F.idSocio = D.id "
                                                   "AND F.deletado = 0 AND F.agrupador <> ? "
@@ -302,12 +313,19 @@ Outcome registerPayment(TDM& dm, const PaymentInput& in)
                                                   "D.tipoSocio, (SELECT COUNT(*) FROM FINANCEIRO F WHERE "
                                                   "F.idSocio = D.id AND F.deletado = 0 AND F.agrupador <> ?), %2, "
                                                   "(SELECT C.meses FROM Config C WHERE C.codstr = D.cod "
-                                                  "ORDER BY C.id LIMIT 1) "
+                                                  "ORDER BY C.id LIMIT 1), "
+                                                  "(SELECT COUNT(*) FROM Contas K WHERE K.id = ? AND K.codstr = D.cod "
+                                                  "AND K.status = 0) "
                                                   "FROM DADOS D WHERE D.id = ? AND D.cod = ? FOR UPDATE")
                                        .arg(inList, members::monthsDueSql(QStringLiteral("D"))),
                                    v);
         if (!check.next()) {
             paidMessage = kSelectMember;
+            return;
+        }
+        // A transfer's account must be one of this union's live accounts.
+        if (in.tipoPag == 1 && check.value(6).toInt() == 0) {
+            paidMessage = kNeedAccount;
             return;
         }
         if (!check.value(1).isNull()) {
@@ -387,7 +405,7 @@ Outcome registerPayment(TDM& dm, const PaymentInput& in)
     }
     out.ok = true;
     try {
-        out.receipt = receiptData(dm.db(), in.idSocio);
+        out.receipt = receiptData(dm.db(), s.codStr, in.idSocio);
     } catch (const db::DbError&) {
         // The payment is saved; the receipt prints with what is known.
     }
@@ -402,17 +420,23 @@ Outcome registerPayment(TDM& dm, const PaymentInput& in)
 
 std::optional<OpenedReceipt> openReceipt(TDM& dm, int idSocio, int ano, int mes, QString* message)
 {
+    const QString& codStr = dm.session.codStr;
+    if (!allowed(dm.session, Area::Dues)) {
+        if (message)
+            *message = kNoTabPermission;
+        return std::nullopt;
+    }
     const int recibo = db::scalar(dm.db(),
-                                  QStringLiteral("SELECT agrupador FROM FINANCEIRO WHERE deletado = 0 AND idSocio = ? "
-                                                 "AND ano = ? AND mes = ? LIMIT 1"),
-                                  {idSocio, ano, mes})
+                                  QStringLiteral("SELECT F.agrupador ") + kMemberRows
+                                      + QStringLiteral(" AND F.ano = ? AND F.mes = ? LIMIT 1"),
+                                  {codStr, idSocio, ano, mes})
                            .toInt();
     if (recibo <= 0)
         return std::nullopt;
     db::Query q = db::exec(dm.db(),
-                           QStringLiteral("SELECT ano, mes, valor, data, tipoPag, conta, PagManual FROM FINANCEIRO "
-                                          "WHERE deletado = 0 AND idSocio = ? AND agrupador = ? ORDER BY ano, mes"),
-                           {idSocio, recibo});
+                           QStringLiteral("SELECT F.ano, F.mes, F.valor, F.data, F.tipoPag, F.conta, F.PagManual ")
+                               + kMemberRows + QStringLiteral(" AND F.agrupador = ? ORDER BY F.ano, F.mes"),
+                           {codStr, idSocio, recibo});
     OpenedReceipt r;
     r.recibo = recibo;
     bool manual = false;
@@ -446,15 +470,13 @@ Outcome deleteMonth(TDM& dm, int idSocio, int ano, int mes)
     try {
         if (!dm.run([&] {
             recibo = db::scalar(dm.db(),
-                            QStringLiteral("SELECT agrupador FROM FINANCEIRO WHERE deletado = 0 AND idSocio = ? "
-                                           "AND ano = ? AND mes = ? LIMIT 1"),
-                            {idSocio, ano, mes})
+                            QStringLiteral("SELECT F.agrupador ") + kMemberRows
+                                + QStringLiteral(" AND F.ano = ? AND F.mes = ? LIMIT 1"),
+                            {s.codStr, idSocio, ano, mes})
                      .toInt();
         if (recibo > 0)
-            rows = db::scalar(dm.db(),
-                              QStringLiteral("SELECT COUNT(*) FROM FINANCEIRO WHERE deletado = 0 AND idSocio = ? "
-                                             "AND agrupador = ?"),
-                              {idSocio, recibo})
+            rows = db::scalar(dm.db(), QStringLiteral("SELECT COUNT(*) ") + kMemberRows + QStringLiteral(" AND F.agrupador = ?"),
+                              {s.codStr, idSocio, recibo})
                        .toInt();
         }))
             return cancelled();
@@ -505,7 +527,7 @@ Outcome deleteMonth(TDM& dm, int idSocio, int ano, int mes)
         }
         db::exec(db, QStringLiteral("UPDATE FINANCEIRO SET deletado = 1 WHERE idSocio = ? AND agrupador = ?"),
                  {idSocio, recibo});
-        members::refreshStandingNow(db, idSocio);
+        members::refreshStandingNow(db, s.codStr, idSocio);
         db::exec(db,
                  QStringLiteral("INSERT INTO HistoricoDelete (CodStr, tipo, recibo, data, motivo) VALUES (?, 0, ?, ?, ?)"),
                  {s.codStr, recibo, dates::toSql(QDateTime::currentDateTime()), motivo->trimmed()});

@@ -62,6 +62,7 @@ struct Ledger {
     // Years with at least one live month, in increasing order.
     QMap<int, std::array<std::optional<PaidMonth>, 12>> years;
 };
+// Empty for a member of another union and for a session without the dues area.
 Ledger loadLedger(TDM& dm, int idSocio);
 
 // The monthly value after the member's discount (percent, e.g. "20.00").
@@ -72,8 +73,9 @@ Money monthlyValue(Money social, const QString& perdesc);
 inline constexpr Money kAmountMax = Money::columnMax(12);
 
 // Checks made as the months are ticked (they read the database, not the
-// grid). `editing` is the receipt open on the form, whose own months are
-// not "already paid": its months may be ticked again.
+// grid); a session without the dues area is refused. `editing` is the
+// receipt open on the form, whose own months are not "already paid": its
+// months may be ticked again.
 std::optional<QString> checkMonth(TDM& dm, int idSocio, int ano, int mes, int editing = 0);
 std::optional<QString> checkWholeYear(TDM& dm, int idSocio, int ano, int editing = 0);
 

@@ -11,6 +11,8 @@ namespace qv::dues {
 QVector<Account> activeAccounts(TDM& dm)
 {
     QVector<Account> accounts;
+    if (!allowed(dm.session, Area::Dues))
+        return accounts;
     db::Query q = db::openDataset(dm.db(), QStringLiteral("qryConta"), {{QStringLiteral("codstr"), dm.session.codStr}});
     while (q.next())
         accounts.push_back({q.value(QStringLiteral("id")).toInt(), q.value(QStringLiteral("conta")).toString(),
@@ -21,6 +23,8 @@ QVector<Account> activeAccounts(TDM& dm)
 QVector<DeletedReceipt> deletedReceipts(TDM& dm, std::optional<int> idSocio)
 {
     QVector<DeletedReceipt> rows;
+    if (!allowed(dm.session, Area::Dues))
+        return rows;
     db::Query q = db::openDataset(dm.db(), QStringLiteral("qryHistoricoDeleteMensa"),
                                   {{QStringLiteral("codStr"), dm.session.codStr},
                                    {QStringLiteral("tipo"), QStringLiteral("0")},
@@ -36,6 +40,8 @@ QVector<DeletedReceipt> deletedReceipts(TDM& dm, std::optional<int> idSocio)
 
 std::optional<int> storedStanding(TDM& dm, int idSocio)
 {
+    if (!allowed(dm.session, Area::Dues))
+        return std::nullopt;
     const QVariant v = db::scalar(dm.db(), QStringLiteral("SELECT inadimplente FROM DADOS WHERE id = ? AND cod = ?"),
                                   {idSocio, dm.session.codStr});
     if (!v.isValid())
@@ -43,13 +49,16 @@ std::optional<int> storedStanding(TDM& dm, int idSocio)
     return v.toInt();
 }
 
-void setAtualizaSaldoCaixa(TDM& dm, bool on)
+std::optional<QString> setAtualizaSaldoCaixa(TDM& dm, bool on)
 {
+    if (!allowed(dm.session, Area::Dues))
+        return kNoTabPermission;
     db::exec(dm.db(), QStringLiteral("UPDATE Config SET atualizaSaldoCaixa = ? WHERE codstr = ?"),
              {on ? 1 : 0, dm.session.codStr});
     const int at = dm.config.indexOf(QStringLiteral("atualizaSaldoCaixa"));
     if (at >= 0)
         dm.config.setValue(at, on ? 1 : 0);
+    return std::nullopt;
 }
 
 }  // namespace qv::dues

@@ -20,6 +20,8 @@ struct Account {
     QString conta;
     QString banco;
 };
+// The reads below give nothing to a session without the dues area.
+
 // The union's active accounts (qryConta), by account number.
 QVector<Account> activeAccounts(TDM& dm);
 
@@ -38,7 +40,8 @@ QVector<DeletedReceipt> deletedReceipts(TDM& dm, std::optional<int> idSocio);
 std::optional<int> storedStanding(TDM& dm, int idSocio);
 
 // Stores the choice in the union's settings and in the copy the session
-// holds, so the tab shows it again at the next entry.
-void setAtualizaSaldoCaixa(TDM& dm, bool on);
+// holds, so the tab shows it again at the next entry. A session without the
+// dues area is refused with the message and nothing is stored.
+std::optional<QString> setAtualizaSaldoCaixa(TDM& dm, bool on);
 
 }  // namespace qv::dues

@@ -264,8 +264,9 @@ LoadResult loadMember(QSqlDatabase db, const Session& s, int idSocio)
         r.message = kNoTabPermission;
         return r;
     }
-    db::Query q = db::openDataset(db, QStringLiteral("qryDados"), {{QStringLiteral("idSocio"), idSocio}});
-    if (!q.next() || q.value(QStringLiteral("cod")).toString() != s.codStr) {
+    db::Query q = db::openDataset(db, QStringLiteral("qryDados"),
+                                  {{QStringLiteral("idSocio"), idSocio}, {QStringLiteral("codStr"), s.codStr}});
+    if (!q.next()) {
         r.message = kMemberGone;
         return r;
     }
@@ -322,7 +323,10 @@ LoadResult loadMember(QSqlDatabase db, const Session& s, int idSocio)
         c.dependente = q.value(QStringLiteral("dependente")).toInt() != 0;
     }
 
-    db::Query a = db::exec(db, QStringLiteral("SELECT Atividade FROM Atividades WHERE id_Socio = ?"), {idSocio});
+    db::Query a = db::exec(db,
+                           QStringLiteral("SELECT A.Atividade FROM Atividades A JOIN DADOS D ON D.id = A.id_Socio "
+                                          "AND D.cod = ? WHERE A.id_Socio = ?"),
+                           {s.codStr, idSocio});
     while (a.next()) {
         const int i = a.value(0).toInt();
         if (i >= 0 && i < kAtividades)

@@ -16,23 +16,23 @@ int standingRule(int tipoSocio, qint64 tot, qint64 etot, int meses)
     return tot + meses >= etot ? 1 : 0;
 }
 
-int standingOf(QSqlDatabase db, int idSocio, int meses)
+int standingOf(QSqlDatabase db, const QString& codStr, int idSocio, int meses)
 {
     db::Query q = db::exec(db,
                            QStringLiteral("SELECT D.tipoSocio, "
                                           "(SELECT COUNT(*) FROM FINANCEIRO F "
                                           "WHERE F.deletado = 0 AND F.idSocio = D.id), "
-                                          "ePraTer(D.id) FROM DADOS D WHERE D.id = ?"),
-                           {idSocio});
+                                          "ePraTer(D.id) FROM DADOS D WHERE D.id = ? AND D.cod = ?"),
+                           {idSocio, codStr});
     if (!q.next())
         return 0;
     return standingRule(q.value(0).toInt(), q.value(1).toLongLong(), q.value(2).toLongLong(), meses);
 }
 
-int refreshStanding(QSqlDatabase db, int idSocio, int meses)
+int refreshStanding(QSqlDatabase db, const QString& codStr, int idSocio, int meses)
 {
-    const int flag = standingOf(db, idSocio, meses);
-    db::exec(db, QStringLiteral("UPDATE DADOS SET inadimplente = ? WHERE id = ?"), {flag, idSocio});
+    const int flag = standingOf(db, codStr, idSocio, meses);
+    db::exec(db, QStringLiteral("UPDATE DADOS SET inadimplente = ? WHERE id = ? AND cod = ?"), {flag, idSocio, codStr});
     return flag;
 }
 
@@ -54,19 +54,19 @@ QString monthsDueSql(const QString& alias)
         .arg(since);
 }
 
-int refreshStandingNow(QSqlDatabase db, int idSocio)
+int refreshStandingNow(QSqlDatabase db, const QString& codStr, int idSocio)
 {
     db::Query q = db::exec(db,
                            QStringLiteral("SELECT D.tipoSocio, "
                                           "(SELECT COUNT(*) FROM FINANCEIRO F WHERE F.deletado = 0 AND F.idSocio = D.id), "
                                           "ePraTer(D.id), "
                                           "(SELECT C.meses FROM Config C WHERE C.codstr = D.cod ORDER BY C.id LIMIT 1) "
-                                          "FROM DADOS D WHERE D.id = ?"),
-                           {idSocio});
+                                          "FROM DADOS D WHERE D.id = ? AND D.cod = ?"),
+                           {idSocio, codStr});
     const int flag = q.next() ? standingRule(q.value(0).toInt(), q.value(1).toLongLong(), q.value(2).toLongLong(),
                                              q.value(3).toInt())
                               : 0;
-    db::exec(db, QStringLiteral("UPDATE DADOS SET inadimplente = ? WHERE id = ?"), {flag, idSocio});
+    db::exec(db, QStringLiteral("UPDATE DADOS SET inadimplente = ? WHERE id = ? AND cod = ?"), {flag, idSocio, codStr});
     return flag;
 }
 

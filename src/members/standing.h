@@ -16,19 +16,20 @@ namespace qv::members {
 // "Assalariado" are paid through others and always in good standing.
 int standingRule(int tipoSocio, qint64 tot, qint64 etot, int meses);
 
-// The rule applied to the member as stored now (type, dues, joining date).
-// An unknown id gives 0.
-int standingOf(QSqlDatabase db, int idSocio, int meses);
+// The rule applied to the member of the union `codStr` as stored now (type,
+// dues, joining date). An unknown id, or one of another union, gives 0.
+int standingOf(QSqlDatabase db, const QString& codStr, int idSocio, int meses);
 
-// Writes standingOf into the member's row and returns it. Runs inside the
-// caller's transaction when there is one.
-int refreshStanding(QSqlDatabase db, int idSocio, int meses);
+// Writes standingOf into the member's row and returns it; a member of
+// another union is left alone. Runs inside the caller's transaction when
+// there is one.
+int refreshStanding(QSqlDatabase db, const QString& codStr, int idSocio, int meses);
 
 // refreshStanding with the union's grace months as stored at that moment,
 // read in the same statement as the member's dues: no round trip of its
 // own for the settings. Plain reads only, so it takes no locks but the
-// member row's own.
-int refreshStandingNow(QSqlDatabase db, int idSocio);
+// member row's own. A member of another union is left alone.
+int refreshStandingNow(QSqlDatabase db, const QString& codStr, int idSocio);
 
 // The months a member should have paid by now, counted as ePraTer counts
 // them: from the joining date, or the registration's when there is none,

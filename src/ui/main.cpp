@@ -17,7 +17,10 @@ namespace {
 int fail(QSplashScreen& splash, const QString& text)
 {
     splash.close();
-    QMessageBox::critical(nullptr, QApplication::applicationName(), text);
+    // The text may hold a file name or the server's words: never markup.
+    QMessageBox box(QMessageBox::Critical, QApplication::applicationName(), text, QMessageBox::Ok);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
     return 1;
 }
 

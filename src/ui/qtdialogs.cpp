@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QInputDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -15,15 +16,19 @@ QWidget* QtDialogs::owner()
     return QApplication::activeModalWidget() ? QApplication::activeModalWidget() : QApplication::activeWindow();
 }
 
+// Texts carry names and values typed by people: a member called "<b>" is
+// shown as typed, never read as markup.
 void QtDialogs::message(const QString& text)
 {
     QMessageBox box(QMessageBox::Information, QApplication::applicationName(), text, QMessageBox::Ok, owner());
+    box.setTextFormat(Qt::PlainText);
     box.exec();
 }
 
 bool QtDialogs::question(const QString& title, const QString& text, bool yesByDefault)
 {
     QMessageBox box(QMessageBox::Question, title, text, QMessageBox::NoButton, owner());
+    box.setTextFormat(Qt::PlainText);
     QPushButton* yes = box.addButton(QStringLiteral("Sim"), QMessageBox::YesRole);
     QPushButton* no = box.addButton(QStringLiteral("Não"), QMessageBox::NoRole);
     box.setDefaultButton(yesByDefault ? yes : no);
@@ -47,6 +52,8 @@ std::optional<QString> QtDialogs::input(const QString& title, const QString& lab
     QInputDialog dlg(owner());
     dlg.setWindowTitle(title);
     dlg.setLabelText(label);
+    for (QLabel* l : dlg.findChildren<QLabel*>())
+        l->setTextFormat(Qt::PlainText);
     dlg.setInputMode(QInputDialog::TextInput);
     dlg.setTextEchoMode(secret ? QLineEdit::Password : QLineEdit::Normal);
     dlg.setOkButtonText(QStringLiteral("OK"));

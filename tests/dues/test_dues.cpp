@@ -183,6 +183,23 @@ TEST_F(DuesTest, RefusalsWriteNothing)
          kSelectMember},
         {"zero total", [](PaymentInput& in) { in.total = Money(); }, kTotalZero},
         {"transfer without account", [](PaymentInput& in) { in.tipoPag = 1; }, kNeedAccount},
+        {"account of another union",
+         [](PaymentInput& in) {
+             in.tipoPag = 1;
+             in.conta = int(db::insert(test::adminDb(),
+                                       QStringLiteral("INSERT INTO Contas (codStr, conta, ag, banco, status) "
+                                                      "VALUES ('7202', '9-9', '001', 'OUTRO', 0)")));
+         },
+         kNeedAccount},
+        {"closed account",
+         [](PaymentInput& in) {
+             in.tipoPag = 1;
+             in.conta = int(db::insert(test::adminDb(),
+                                       QStringLiteral("INSERT INTO Contas (codStr, conta, ag, banco, status) "
+                                                      "VALUES (?, '8-8', '001', 'FECHADA', 1)"),
+                                       {kU}));
+         },
+         kNeedAccount},
         {"no month ticked", [](PaymentInput& in) { in.months.clear(); }, kNoMonthChosen},
         {"month paid meanwhile", [](PaymentInput& in) { in.months = {3, 4}; }, monthAlreadyPaid(4)},
         {"interval backwards",
@@ -238,6 +255,43 @@ TEST_F(DuesTest, RefusalsWriteNothing)
     // A restricted session is refused by the operation itself.
     dm->session.p2 = true;
     EXPECT_EQ(registerPayment(*dm, months(id, 2024, {6}, m(3000))).message, kNoTabPermission);
+}
+
+TEST_F(DuesTest, ReadsByIdStayInTheUnionAndNeedTheDuesArea)
+{
+    const QString other = QStringLiteral("7203");
+    test::makeUnion(other);
+    const int theirs = test::addMember(other, QStringLiteral("ALHEIO"));
+    for (int mes : {1, 2})
+        test::adminExec(QStringLiteral("INSERT INTO FINANCEIRO (idSocio, ano, mes, valor, data, Total, agrupador, str) "
+                                       "VALUES (?, 2024, ?, 30.00, '2024-02-01', 60.00, 900, ?)"),
+                        {theirs, mes, other});
+    QString why;
+    EXPECT_TRUE(loadLedger(*dm, theirs).years.isEmpty());
+    EXPECT_EQ(checkMonth(*dm, theirs, 2024, 1), std::nullopt);
+    EXPECT_EQ(checkWholeYear(*dm, theirs, 2024), std::nullopt);
+    EXPECT_FALSE(openReceipt(*dm, theirs, 2024, 1, &why).has_value());
+    dialogs.inputs.push_back(QStringLiteral("engano"));
+    EXPECT_TRUE(deleteMonth(*dm, theirs, 2024, 1).cancelled);
+    EXPECT_EQ(liveRows(theirs), 2) << "another union's receipt was deleted";
+    EXPECT_TRUE(dialogs.questions.isEmpty()) << "the reason was asked for another union's receipt";
+
+    const int mine = newMember(QStringLiteral("PROPRIO"));
+    Outcome paid = registerPayment(*dm, months(mine, 2024, {1}, m(3000)));
+    ASSERT_TRUE(paid.ok);
+    EXPECT_EQ(paid.receipt.nome, QStringLiteral("PROPRIO"));
+    EXPECT_FALSE(loadLedger(*dm, mine).years.isEmpty());
+    EXPECT_EQ(checkMonth(*dm, mine, 2024, 1), monthAlreadyPaid(1));
+    EXPECT_EQ(checkWholeYear(*dm, mine, 2024), kYearHasPayments);
+    EXPECT_TRUE(openReceipt(*dm, mine, 2024, 1, &why).has_value());
+
+    dm->session.p2 = true;
+    EXPECT_TRUE(loadLedger(*dm, mine).years.isEmpty());
+    EXPECT_EQ(checkMonth(*dm, mine, 2024, 2), kNoTabPermission);
+    EXPECT_EQ(checkWholeYear(*dm, mine, 2023), kNoTabPermission);
+    EXPECT_FALSE(openReceipt(*dm, mine, 2024, 1, &why).has_value());
+    EXPECT_EQ(why, kNoTabPermission);
+    test::dropUnion(other);
 }
 
 TEST_F(DuesTest, TillOnlyMovesForCashThatIsRecorded)
@@ -556,7 +610,7 @@ TEST_F(DuesTest, StandingFollowsTheRuleAfterEveryChange)
             in.total = m(3000) * c.rows;
             ASSERT_TRUE(registerPayment(*dm, in).ok);
         } else {
-            members::refreshStanding(test::adminDb(), id, 2);
+            members::refreshStanding(test::adminDb(), kU, id, 2);
         }
         EXPECT_EQ(test::adminScalar(QStringLiteral("SELECT inadimplente FROM DADOS WHERE id = ?"), {id}).toInt(),
                   c.expected)
@@ -588,7 +642,7 @@ TEST(DuesStanding, UnionRefreshEqualsThePerMemberRule)
     db::Query q = db::exec(test::adminDb(), QStringLiteral("SELECT id, status, inadimplente FROM DADOS WHERE cod = ?"), {u});
     int checked = 0, good = 0;
     while (q.next()) {
-        const int expected = q.value(1).toString() == QStringLiteral("A") ? members::standingOf(db, q.value(0).toInt(), meses) : 0;
+        const int expected = q.value(1).toString() == QStringLiteral("A") ? members::standingOf(db, u, q.value(0).toInt(), meses) : 0;
         ASSERT_EQ(q.value(2).toInt(), expected) << "member " << q.value(0).toInt();
         good += expected;
         ++checked;
@@ -606,7 +660,7 @@ TEST(DuesStanding, UnionRefreshEqualsThePerMemberRule)
     EXPECT_TRUE(background.succeeded());
     db::Query a = db::exec(test::adminDb(), QStringLiteral("SELECT id, inadimplente FROM DADOS WHERE cod = ? AND status = 'A'"), {u});
     while (a.next())
-        ASSERT_EQ(a.value(1).toInt(), members::standingOf(db, a.value(0).toInt(), meses)) << "member " << a.value(0).toInt();
+        ASSERT_EQ(a.value(1).toInt(), members::standingOf(db, u, a.value(0).toInt(), meses)) << "member " << a.value(0).toInt();
     EXPECT_EQ(test::adminScalar(QStringLiteral("SELECT MIN(inadimplente) FROM DADOS WHERE cod = ? AND status <> 'A'"), {u})
                   .toInt(),
               1);

@@ -118,10 +118,19 @@ TEST_F(DuesFormTest, StoredStandingAndTillChoice)
     EXPECT_EQ(storedStanding(*dm, 0), std::nullopt);
 
     for (bool on : {false, true, false}) {
-        setAtualizaSaldoCaixa(*dm, on);
+        EXPECT_EQ(setAtualizaSaldoCaixa(*dm, on), std::nullopt);
         EXPECT_EQ(test::adminScalar(QStringLiteral("SELECT atualizaSaldoCaixa FROM Config WHERE codstr = ?"), {kU})
                       .toBool(),
                   on);
         EXPECT_EQ(dm->config.value(QStringLiteral("atualizaSaldoCaixa")).toBool(), on);
     }
+
+    // Without the dues area the reads give nothing and the choice is not stored.
+    dm->session.p2 = true;
+    EXPECT_EQ(storedStanding(*dm, mine), std::nullopt);
+    EXPECT_TRUE(activeAccounts(*dm).isEmpty());
+    EXPECT_TRUE(deletedReceipts(*dm, std::nullopt).isEmpty());
+    EXPECT_EQ(setAtualizaSaldoCaixa(*dm, true), kNoTabPermission);
+    EXPECT_FALSE(test::adminScalar(QStringLiteral("SELECT atualizaSaldoCaixa FROM Config WHERE codstr = ?"), {kU})
+                     .toBool());
 }

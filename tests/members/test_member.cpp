@@ -411,11 +411,16 @@ TEST_F(MemberRecord, StandingRuleAndWhatTheSaveWrites)
             test::adminExec(QStringLiteral("INSERT INTO FINANCEIRO (idSocio, ano, mes, str, deletado) "
                                            "VALUES (?, 2000, ?, ?, ?)"),
                             {id, i + 1, kU, i >= c.live ? 1 : 0});
-        EXPECT_EQ(standingOf(db, id, c.meses), c.standing);
-        EXPECT_EQ(refreshStanding(db, id, c.meses), c.standing);
+        EXPECT_EQ(standingOf(db, kU, id, c.meses), c.standing);
+        EXPECT_EQ(refreshStanding(db, kU, id, c.meses), c.standing);
         EXPECT_EQ(scalar(QStringLiteral("SELECT inadimplente FROM DADOS WHERE id = ?"), {id}), c.standing);
     }
-    EXPECT_EQ(standingOf(db, 0, 3), 0);
+    EXPECT_EQ(standingOf(db, kU, 0, 3), 0);
+    // Under another union's code the member is unknown and left alone.
+    const int mine = test::addMember(kU, QStringLiteral("DE OUTRO CODIGO"));
+    test::adminExec(QStringLiteral("UPDATE DADOS SET inadimplente = 7 WHERE id = ?"), {mine});
+    EXPECT_EQ(refreshStanding(db, QStringLiteral("0001"), mine, 3), 0);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT inadimplente FROM DADOS WHERE id = ?"), {mine}), 7);
 
     // The save applies the same rule with the union's months (3 here).
     const int paying = test::addMember(kU, QStringLiteral("PAGANTE"), QStringLiteral("529.982.247-25"));

@@ -3,8 +3,11 @@
 // can announce its shutdown with "Servidor Fechado!" so the login window's
 // handling of both can be tried without the real module.
 //
-//   quorvo-server-module [--port N] [--close-after MS]
+//   quorvo-server-module [--port N] [--listen ADDRESS] [--close-after MS]
 //
+// It listens on the loopback address unless told another (--listen 0.0.0.0
+// for every interface): a stand-in has no business being reachable from the
+// network by default.
 // Typing "fechar" on standard input (or the --close-after delay) sends the
 // shutdown line to every connected client.
 
@@ -26,14 +29,22 @@ int main(int argc, char** argv)
     cli.addHelpOption();
     QCommandLineOption portOpt(QStringLiteral("port"), QStringLiteral("TCP port (default 20010)"),
                                QStringLiteral("N"), QStringLiteral("20010"));
+    QCommandLineOption listenOpt(QStringLiteral("listen"), QStringLiteral("address to listen on (default 127.0.0.1)"),
+                                 QStringLiteral("ADDRESS"), QStringLiteral("127.0.0.1"));
     QCommandLineOption closeOpt(QStringLiteral("close-after"),
                                 QStringLiteral("announce the shutdown after MS milliseconds"), QStringLiteral("MS"));
     cli.addOption(portOpt);
+    cli.addOption(listenOpt);
     cli.addOption(closeOpt);
     cli.process(app);
 
+    const QHostAddress address(cli.value(listenOpt));
+    if (address.isNull()) {
+        fprintf(stderr, "not an address: %s\n", qPrintable(cli.value(listenOpt)));
+        return 2;
+    }
     QTcpServer server;
-    if (!server.listen(QHostAddress::Any, quint16(cli.value(portOpt).toUInt()))) {
+    if (!server.listen(address, quint16(cli.value(portOpt).toUInt()))) {
         fprintf(stderr, "cannot listen: %s\n", qPrintable(server.errorString()));
         return 1;
     }
@@ -44,12 +55,17 @@ int main(int argc, char** argv)
     QObject::connect(&server, &QTcpServer::newConnection, [&] {
         while (QTcpSocket* s = server.nextPendingConnection()) {
             clients << s;
+            // Clients speak in short lines: a longer one is dropped, so a
+            // client cannot make the stand-in hoard memory.
+            s->setReadBufferSize(4096);
             QObject::connect(s, &QTcpSocket::readyRead, s, [s] {
                 while (s->canReadLine()) {
                     if (s->readLine().trimmed() == "Oi")
                         printf("client greeted\n");
                     fflush(stdout);
                 }
+                if (s->bytesAvailable() >= s->readBufferSize())
+                    s->read(s->bytesAvailable());
             });
             QObject::connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
         }
