@@ -287,7 +287,7 @@ secure_accounts() {
            AND (user = '' OR user = 'root'
                 OR (JSON_VALUE(priv, '\$.authentication_string') = ''
                     AND JSON_VALUE(priv, '\$.plugin') IN ('mysql_native_password', 'mysql_old_password')
-                    AND COALESCE(JSON_VALUE(priv, '\$.account_locked'), 'false') <> 'true'))")
+                    AND COALESCE(JSON_EXTRACT(priv, '\$.account_locked'), 'false') <> 'true'))")
     for u in $rows; do
         h=${u#*@}
         u=${u%@*}

@@ -27,7 +27,7 @@ namespace {
 TEST(Secrets, StoredPasswordEqualsTheServersAesEncrypt)
 {
     const QString passwords[] = {
-        QString(),
+        QStringLiteral(""),
         QStringLiteral("1234"),
         QStringLiteral("lavrana"),
         QStringLiteral("exatamente16cars"),
@@ -49,7 +49,14 @@ TEST(Secrets, StoredPasswordEqualsTheServersAesEncrypt)
         for (const QString& password : passwords) {
             SCOPED_TRACE(password.toStdString());
             const QByteArray server =
-                test::adminScalar(QStringLiteral("SELECT AES_ENCRYPT(?, ?)"), {password, key}).toByteArray();
+                // As hexadecimal text of a declared size: a prepared statement
+                // cannot know the binary result's length in advance. (An empty
+                // text is bound as NULL: COALESCE gives the server '' back.)
+                QByteArray::fromHex(test::adminScalar(QStringLiteral("SELECT CAST(HEX(AES_ENCRYPT(COALESCE(?, ''), ?)) "
+                                                                     "AS CHAR(2000))"),
+                                                      {password, key})
+                                        .toString()
+                                        .toLatin1());
             ASSERT_FALSE(server.isEmpty());
             EXPECT_EQ(storedPassword(password, key).toHex(), server.toHex()) << "key of " << key.size() << " chars";
         }
@@ -153,8 +160,9 @@ TEST(Secrets, SettingsOthersMayReadAreRefused)
         InstallationSettings s;
         QString why;
         EXPECT_EQ(home.load(s, &why), c.accepted) << int(c.extra);
-        if (!c.accepted)
+        if (!c.accepted) {
             EXPECT_TRUE(why.contains(QStringLiteral("chmod 600"))) << why.toStdString();
+        }
     }
 }
 
@@ -169,15 +177,17 @@ TEST(Grants, ProgramAccountHasOnlyWhatItUses)
         QString g = q.value(0).toString();
         g.replace(QRegularExpression(QStringLiteral(" IDENTIFIED BY PASSWORD '[^']*'")), QString());
         g.replace(QRegularExpression(QStringLiteral("`[^`]*`@`[^`]*`")), QStringLiteral("ME"));
-        grants << g;
+        // Schema names come back in the server's case (lower here).
+        grants << g.toLower();
     }
     grants.sort();
     EXPECT_EQ(grants, (QStringList{
-                          QStringLiteral("GRANT SELECT ON `COMUM`.* TO ME"),
-                          QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE, EXECUTE ON `Portal`.* TO ME"),
-                          QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE, EXECUTE ON `SOCIOS2`.* TO ME"),
-                          QStringLiteral("GRANT USAGE ON *.* TO ME"),
-                      }));
+                          QStringLiteral("grant select on `comum`.* to me"),
+                          QStringLiteral("grant select, insert, update, delete, execute on `portal`.* to me"),
+                          QStringLiteral("grant select, insert, update, delete, execute on `socios2`.* to me"),
+                          QStringLiteral("grant usage on *.* to me"),
+                      }))
+        << grants.join(QLatin1Char('\n')).toStdString();
 
     const char* refused[] = {
         "DROP TABLE Versao",
@@ -216,7 +226,7 @@ TEST(PrivateServer, NoAccountWithoutPassword)
 {
     const QVariant open = test::adminScalar(QStringLiteral(
         "SELECT GROUP_CONCAT(CONCAT(user, '@', host)) FROM mysql.global_priv "
-        "WHERE COALESCE(JSON_VALUE(priv, '$.account_locked'), 'false') <> 'true' "
+        "WHERE COALESCE(JSON_EXTRACT(priv, '$.account_locked'), 'false') <> 'true' "
         "AND (user = '' OR (JSON_VALUE(priv, '$.plugin') IN ('mysql_native_password', 'mysql_old_password', '') "
         "AND COALESCE(JSON_VALUE(priv, '$.authentication_string'), '') = '' "
         "AND JSON_EXTRACT(priv, '$.auth_or') IS NULL))"));
