@@ -43,6 +43,7 @@ TEST(DialogsUi, TextsArePlain)
     } cases[] = {
         {"message", [&] { dialogs.message(kMarkup); }},
         {"question", [&] { dialogs.ask(QStringLiteral("Pergunta!"), kMarkup); }},
+        {"destructive question", [&] { dialogs.askDestructive(QStringLiteral("Pergunta!"), kMarkup); }},
         {"input", [&] { dialogs.input(QStringLiteral("Motivo"), kMarkup, false); }},
     };
     for (const auto& c : cases) {
