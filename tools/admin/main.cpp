@@ -216,9 +216,12 @@ bool adminSetup(const char* command, qv::InstallationSettings& install, qv::db::
         return false;
     }
     QSettings conf(confPath, QSettings::IniFormat);
-    params = {conf.value(QStringLiteral("host")).toString(), conf.value(QStringLiteral("port"), 3306).toInt(),
-              conf.value(QStringLiteral("database"), install.dbName).toString(),
-              conf.value(QStringLiteral("user")).toString(), conf.value(QStringLiteral("password")).toString()};
+    params = qv::db::ConnParams{};
+    params.host = conf.value(QStringLiteral("host")).toString();
+    params.port = conf.value(QStringLiteral("port"), 3306).toInt();
+    params.database = conf.value(QStringLiteral("database"), install.dbName).toString();
+    params.user = conf.value(QStringLiteral("user")).toString();
+    params.password = conf.value(QStringLiteral("password")).toString();
     if (params.host.isEmpty() || params.user.isEmpty()) {
         err() << "quorvo-admin " << command << ": " << confPath << " lacks host or user\n";
         return false;
