@@ -215,7 +215,7 @@ TEST(Till, DaysAheadMidnightAndDateBounds)
     EXPECT_EQ(rows(), before);
 }
 
-TEST(ConnectionLoss, RetriesTheWholeOperationOnceAfterReconnecting)
+TEST(ConnectionLoss, KilledMidTransactionIsReopenedSilentlyAndRunAgainWhole)
 {
     const QString u = QStringLiteral("7123");
     test::makeUnion(u);
@@ -236,24 +236,22 @@ TEST(ConnectionLoss, RetriesTheWholeOperationOnceAfterReconnecting)
             gravaLog(dm.db(), dm.session, QStringLiteral("Cadastrou"), QStringLiteral("Sócios"), QStringLiteral("B"));
         });
     };
-    dialogs.answers = {true};
     EXPECT_TRUE(dm.run(operation));
     EXPECT_EQ(attempts, 2);
-    ASSERT_EQ(dialogs.questions.size(), 1);
-    EXPECT_EQ(dialogs.questions[0], kConnectionLostQuestion);
+    EXPECT_TRUE(dialogs.questions.isEmpty()) << "the server was there: re-opened without asking";
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Log WHERE codstr = ?"), {u}), 2)
         << "the half-done first attempt left nothing; the retry wrote both rows once";
 
-    // No: the run ends, nothing more is written.
+    // Killed again on the re-run: now the user is asked.
     attempts = 0;
-    dialogs.answers = {false};
-    auto killFirst = [&] {
-        ++attempts;
-        test::adminExec(QStringLiteral("KILL ?"), {db::connectionId(dm.db())});
+    dialogs.answers = {true};
+    auto killTwice = [&] {
+        if (++attempts <= 2)
+            test::adminExec(QStringLiteral("KILL ?"), {db::connectionId(dm.db())});
         gravaLog(dm.db(), dm.session, QStringLiteral("X"), QStringLiteral("Y"), QStringLiteral("Z"));
     };
-    EXPECT_FALSE(dm.run(killFirst));
-    EXPECT_TRUE(dm.connectionGivenUp());
-    EXPECT_EQ(attempts, 1);
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Log WHERE codstr = ?"), {u}), 2);
+    EXPECT_TRUE(dm.run(killTwice));
+    EXPECT_EQ(attempts, 3);
+    EXPECT_EQ(dialogs.questions, QStringList{kConnectionLostQuestion});
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Log WHERE codstr = ?"), {u}), 3);
 }

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <deque>
+#include <functional>
 #include <optional>
 
 namespace qv {
@@ -33,11 +34,16 @@ public:
     QStringList questions;                            // every ask() text
     QStringList destructive;                          // the askDestructive() ones among them
     QStringList opened;                               // every openUrl()
+    // Called with each ask() text before it is answered (a test changes
+    // the world there, e.g. brings the server back).
+    std::function<void(const QString&)> onAsk;
 
     void message(const QString& text) override { messages << text; }
     bool ask(const QString&, const QString& text) override
     {
         questions << text;
+        if (onAsk)
+            onAsk(text);
         if (answers.empty())
             return false;
         bool a = answers.front();

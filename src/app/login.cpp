@@ -47,11 +47,18 @@ LoginPreparation Login::prepare()
     return prep;
 }
 
-std::optional<QString> Login::enter(const LoginInput& in)
+std::optional<QString> Login::enter(const LoginInput& in, const WriteToken& token)
 {
     Session& s = dm_.session;
-    if (!in.serverField.isEmpty() && in.serverField != s.servidor)
-        dm_.reopen(in.serverField, s.porta.toInt(), s.base);
+    // Compared with the host the connection points at now: after a failed
+    // switch, typing the original host back points it there again.
+    if (!in.serverField.isEmpty() && in.serverField != dm_.db().hostName()) {
+        try {
+            dm_.reopen(in.serverField, s.porta.toInt(), s.base);
+        } catch (const db::DbError&) {
+            return kServerUnreachable;
+        }
+    }
     if (in.unionIndex < 0 || in.unionIndex >= unions_.size())
         return kChooseUnion;
     const QString codStr = unions_[in.unionIndex].codStr();
@@ -104,8 +111,11 @@ std::optional<QString> Login::enter(const LoginInput& in)
 
     s = found;
     dm_.reloadConfig();
-    gravaLog(dm_.db(), s, QStringLiteral("Login"), QStringLiteral("Login/Logout"),
-             QStringLiteral("Entrou no sistema"));
+    applyOnce(dm_.db(), s.codStr, token, [&] {
+        gravaLog(dm_.db(), s, QStringLiteral("Login"), QStringLiteral("Login/Logout"),
+                 QStringLiteral("Entrou no sistema"));
+        return QString();
+    });
     UserSettings::setStr(in.unionIndex);
     return std::nullopt;
 }

@@ -7,6 +7,7 @@
 
 #include "app/dialogs.h"
 #include "app/session.h"
+#include "app/writetoken.h"
 #include "db/settings.h"
 
 namespace qv {
@@ -43,6 +44,9 @@ inline const QString kOffLine =
     QStringLiteral("Seu sindicato optou pelo uso OffLine. Por favor configure o computador!");
 inline const QString kServerModuleUnreachable = QStringLiteral(
     "Não foi possível se conectar ao módulo Servidor! Verifique o Servidor e tente novamente.");
+// The host typed in "Servidor:" could not be reached; the window stays.
+inline const QString kServerUnreachable = QStringLiteral(
+    "Não foi possível conectar ao servidor informado. Verifique o endereço do servidor e sua rede/internet.");
 inline const QString kServerModuleClosed =
     QStringLiteral("Não foi possível se conectar ao módulo Servidor! Verifique o Servidor!");
 
@@ -59,7 +63,9 @@ public:
     LoginPreparation prepare();
     // "Entrar": nullopt on success (session filled, "Login" recorded, "STR"
     // stored); otherwise the refusal message, and nothing was written.
-    std::optional<QString> enter(const LoginInput& in);
+    // Run through TDM::run with one token per press: a repeat after a lost
+    // link records the login once.
+    std::optional<QString> enter(const LoginInput& in, const WriteToken& token = WriteToken());
     // The server field unlocks only for the installation's access code.
     bool unlocksServerField(const QString& typed) const;
 

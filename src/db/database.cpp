@@ -14,6 +14,8 @@
 #include <cmath>
 #include <mysql.h>
 
+#include "db/link.h"
+
 namespace qv::db {
 
 namespace {
@@ -99,6 +101,14 @@ LinkOptions linkOf(const QString& name)
     return linkOptions.value(name);
 }
 
+// A statement on a connection that is not open never reaches the driver,
+// which would answer it with an empty error: it is a lost link like any
+// other, so the connection-loss handler takes it.
+DbError notConnected()
+{
+    return DbError(2006, QStringLiteral("not connected to the server"));
+}
+
 const char* kSessionSetup =
     "SET SESSION sql_mode='STRICT_TRANS_TABLES,ERROR_FOR_DIVISION_BY_ZERO,NO_ENGINE_SUBSTITUTION'";
 
@@ -146,7 +156,11 @@ QSqlDatabase connect(const QString& name, const ConnParams& p)
                               .arg(p.host));
     if (tls && !QFileInfo(p.tlsCaFile).isReadable())
         throw DbError(-1, QStringLiteral("Certificado da autoridade ilegível: %1").arg(p.tlsCaFile));
-    QStringList options{QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=10")};
+    // A reply that never comes ends in a lost link after the time-outs,
+    // which the connection-loss handler settles (a COMMIT included).
+    QStringList options{QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=10"),
+                        QStringLiteral("MYSQL_OPT_READ_TIMEOUT=%1").arg(kReplyTimeoutSeconds),
+                        QStringLiteral("MYSQL_OPT_WRITE_TIMEOUT=%1").arg(kReplyTimeoutSeconds)};
     if (compress)
         options << QStringLiteral("CLIENT_COMPRESS");
     if (tls)
@@ -320,6 +334,9 @@ QString literal(QSqlDatabase db, const QVariant& v)
 
 Query::Query(QSqlDatabase db, const QString& sql) : db_(db), q_(db), sql_(sql)
 {
+    if (!db.isOpen())
+        throw notConnected();
+    detail::faultAt(db, FaultPoint::BeforeStatement);
     // Amounts arrive as exact decimal text, never as binary floating point.
     q_.setNumericalPrecisionPolicy(QSql::HighPrecision);
     q_.setForwardOnly(true);
@@ -403,6 +420,8 @@ qint64 insert(QSqlDatabase db, const QString& sql, const QVariantList& values)
 
 Transaction::Transaction(QSqlDatabase db) : db_(db)
 {
+    if (!db_.isOpen())
+        throw notConnected();
     if (!db_.transaction())
         throw toError(db_.lastError());
     active_ = true;
@@ -423,6 +442,8 @@ void Transaction::commit()
         throw err;
     }
     active_ = false;
+    if (detail::faultAt(db_, FaultPoint::AfterCommitSent))
+        throw DbError(2013, QStringLiteral("Lost connection to server during query"));
 }
 
 }  // namespace qv::db

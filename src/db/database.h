@@ -23,6 +23,11 @@ inline constexpr const char* kBackground = "SociosT";
 // loss on loopback.
 enum class Compression { Auto, On, Off };
 
+// Seconds a statement's reply may take before the link counts as lost.
+// Above the server's lock wait time-out, so a statement waiting on a lock
+// ends with the server's answer, not with a lost link.
+inline constexpr int kReplyTimeoutSeconds = 60;
+
 struct ConnParams {
     QString host;
     int port = 3306;

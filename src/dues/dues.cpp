@@ -73,21 +73,27 @@ ReceiptData receiptData(QSqlDatabase db, const QString& codStr, int idSocio)
     return r;
 }
 
-// Runs the write as one transaction; a lost link asks to reconnect and runs
-// it again from the start. Any other failure leaves nothing written.
-bool runWrite(TDM& dm, const std::function<void()>& write, Outcome& out)
+// Runs the write as one transaction applied once: a lost link asks to
+// reconnect and runs it again from the start, or hands back what the
+// dropped run committed. Any other failure leaves nothing written.
+std::optional<Written> runWrite(TDM& dm, const std::function<QString()>& write, Outcome& out)
 {
     try {
-        if (!dm.run([&] { db::inTransaction(dm.db(), write); })) {
+        std::optional<Written> w = dm.runOnce(write);
+        if (!w)
             out = cancelled();
-            return false;
-        }
-        return true;
+        return w;
     } catch (const db::DbError&) {
         out = refusal(kWriteFailed);
-        return false;
+        return std::nullopt;
     }
 }
+
+// A refusal found inside the transaction must leave nothing behind, the
+// write token included: it is raised so the transaction rolls back.
+struct Refused {
+    QString message;
+};
 
 }  // namespace
 
@@ -239,7 +245,7 @@ Outcome registerPayment(TDM& dm, const PaymentInput& in)
             if (!dm.run([&] { dm.reloadConfig(); }))
                 return cancelled();
         } catch (const db::DbError& e) {
-            return refusal(e.text());
+            return refusal(failureMessage(e));
         }
     }
     if (in.idSocio <= 0)
@@ -272,7 +278,7 @@ Outcome registerPayment(TDM& dm, const PaymentInput& in)
                          {in.monthly.toSql(), s.codStr});
             });
         } catch (const db::DbError& e) {
-            return refusal(e.text());
+            return refusal(failureMessage(e));
         }
     }
     if (in.tipoPag == 1 && in.conta <= 0)
@@ -282,11 +288,9 @@ Outcome registerPayment(TDM& dm, const PaymentInput& in)
     if (!plan.refusal.isEmpty())
         return refusal(plan.refusal);
 
-    int recibo = in.editing;
-    QString paidMessage;
     auto write = [&] {
         QSqlDatabase db = dm.db();
-        paidMessage.clear();
+        int recibo = in.editing;
         // One statement takes the member's row (two workstations on the
         // same member's dues take turns, and it proves the member is this
         // union's) and, once it holds it, checks again the months already
@@ -319,19 +323,13 @@ Outcome registerPayment(TDM& dm, const PaymentInput& in)
                                                   "FROM DADOS D WHERE D.id = ? AND D.cod = ? FOR UPDATE")
                                        .arg(inList, members::monthsDueSql(QStringLiteral("D"))),
                                    v);
-        if (!check.next()) {
-            paidMessage = kSelectMember;
-            return;
-        }
+        if (!check.next())
+            throw Refused{kSelectMember};
         // A transfer's account must be one of this union's live accounts.
-        if (in.tipoPag == 1 && check.value(6).toInt() == 0) {
-            paidMessage = kNeedAccount;
-            return;
-        }
-        if (!check.value(1).isNull()) {
-            paidMessage = in.interval ? kIntervalPaid : monthAlreadyPaid(check.value(1).toInt());
-            return;
-        }
+        if (in.tipoPag == 1 && check.value(6).toInt() == 0)
+            throw Refused{kNeedAccount};
+        if (!check.value(1).isNull())
+            throw Refused{in.interval ? kIntervalPaid : monthAlreadyPaid(check.value(1).toInt())};
         const int standing = members::standingRule(check.value(2).toInt(),
                                                    check.value(3).toLongLong() + plan.months.size(),
                                                    check.value(4).toLongLong(), check.value(5).toInt());
@@ -340,10 +338,8 @@ Outcome registerPayment(TDM& dm, const PaymentInput& in)
                                      QStringLiteral("SELECT Total, tipoPag, retificador, data FROM FINANCEIRO "
                                                     "WHERE deletado = 0 AND idSocio = ? AND agrupador = ? LIMIT 1"),
                                      {in.idSocio, in.editing});
-            if (!old.next()) {
-                paidMessage = kReceiptGone;
-                return;
-            }
+            if (!old.next())
+                throw Refused{kReceiptGone};
             // The till follows the edit: the old amount leaves on its date,
             // the new one enters on the new date. A legacy row without a
             // usable date gives its money back today, as a deletion does.
@@ -388,20 +384,16 @@ Outcome registerPayment(TDM& dm, const PaymentInput& in)
         db::exec(db, sql, rows);
         gravaLog(db, s, in.editing > 0 ? QStringLiteral("Alterou") : QStringLiteral("Cadastrou"),
                  QStringLiteral("Mensalidades"), QStringLiteral("Recibo: ") + QString::number(recibo));
+        return QString::number(recibo);
     };
-    // A refusal found inside the transaction must leave nothing behind:
-    // it is raised as an error so the transaction rolls back.
-    struct Refused {};
-    auto guarded = [&] {
-        write();
-        if (!paidMessage.isEmpty())
-            throw Refused{};
-    };
+    int recibo = 0;
     try {
-        if (!runWrite(dm, guarded, out))
+        const std::optional<Written> w = runWrite(dm, write, out);
+        if (!w)
             return out;
-    } catch (const Refused&) {
-        return refusal(paidMessage);
+        recibo = w->outcome.toInt();
+    } catch (const Refused& r) {
+        return refusal(r.message);
     }
     out.ok = true;
     try {
@@ -481,7 +473,7 @@ Outcome deleteMonth(TDM& dm, int idSocio, int ano, int mes)
         }))
             return cancelled();
     } catch (const db::DbError& e) {
-        return refusal(e.text());
+        return refusal(failureMessage(e));
     }
     if (recibo <= 0)
         return cancelled();  // an empty cell: nothing happens
@@ -500,22 +492,16 @@ Outcome deleteMonth(TDM& dm, int idSocio, int ano, int mes)
         return cancelled();
 
     Outcome out;
-    bool gone = false;
     auto write = [&] {
         QSqlDatabase db = dm.db();
-        gone = false;
-        if (!lockMember(db, s, idSocio)) {
-            gone = true;
-            return;
-        }
+        if (!lockMember(db, s, idSocio))
+            throw Refused{kReceiptGone};
         db::Query r = db::exec(db,
                                QStringLiteral("SELECT Total, tipoPag, retificador, data FROM FINANCEIRO "
                                               "WHERE deletado = 0 AND idSocio = ? AND agrupador = ? LIMIT 1"),
                                {idSocio, recibo});
-        if (!r.next()) {
-            gone = true;
-            return;
-        }
+        if (!r.next())
+            throw Refused{kReceiptGone};
         // A cash receipt leaves the till on the day of the deletion; one
         // dated after today never was in today's till, so it leaves from
         // its own date.
@@ -533,11 +519,14 @@ Outcome deleteMonth(TDM& dm, int idSocio, int ano, int mes)
                  {s.codStr, recibo, dates::toSql(QDateTime::currentDateTime()), motivo->trimmed()});
         gravaLog(db, s, QStringLiteral("Excluiu"), QStringLiteral("Mensalidades"),
                  QStringLiteral("Recibo Mensalidade: ") + QString::number(recibo));
+        return QString::number(recibo);
     };
-    if (!runWrite(dm, write, out))
-        return out;
-    if (gone)
-        return refusal(kReceiptGone);
+    try {
+        if (!runWrite(dm, write, out))
+            return out;
+    } catch (const Refused& r) {
+        return refusal(r.message);
+    }
     out.ok = true;
     out.receipt.recibo = recibo;
     return out;

@@ -162,6 +162,22 @@ SaveResult refused(const QString& message)
     return r;
 }
 
+// The save of this action committed before its reply was lost: what it
+// stored, as the first run would have answered.
+SaveResult savedEarlier(QSqlDatabase db, const Session& s, int id)
+{
+    SaveResult r;
+    db::Query q = db::exec(db, QStringLiteral("SELECT inadimplente, matricula FROM DADOS WHERE id = ? AND cod = ?"),
+                           {id, s.codStr});
+    if (q.next()) {
+        r.inadimplente = q.value(0).toInt();
+        r.matricula = q.value(1).toString();
+    }
+    r.ok = true;
+    r.id = id;
+    return r;
+}
+
 }  // namespace
 
 QString removeSpouseQuestion(const QString& nome)
@@ -381,7 +397,8 @@ CpfLookup lookupCpf(QSqlDatabase db, const Session& s, Dialogs& dialogs, const Q
     return r;
 }
 
-SaveResult saveMember(QSqlDatabase db, const Session& s, Dialogs& dialogs, const SaveInput& in)
+SaveResult saveMember(QSqlDatabase db, const Session& s, Dialogs& dialogs, const SaveInput& in,
+                      const WriteToken& token)
 {
     if (!allowed(s, Area::Members))
         return refused(kNoTabPermission);
@@ -407,10 +424,14 @@ SaveResult saveMember(QSqlDatabase db, const Session& s, Dialogs& dialogs, const
 
     MemberData d = typed;
     const bool existing = in.idSocio != 0;
+    // A save that is not made rolls back, its write token with it.
+    struct NotSaved {
+        std::optional<SaveResult> result;
+    };
     for (;;) {
         // nullopt: a new member's registration number is already another
         // active member's; nothing was written.
-        std::optional<SaveResult> done = db::inTransaction(db, [&]() -> std::optional<SaveResult> {
+        auto save = [&]() -> std::optional<SaveResult> {
             SaveResult r;
             Assignments a = memberAssignments(s, d);
             int id = in.idSocio;
@@ -472,7 +493,21 @@ SaveResult saveMember(QSqlDatabase db, const Session& s, Dialogs& dialogs, const
             r.id = id;
             r.matricula = d.matricula;
             return r;
-        });
+        };
+        std::optional<SaveResult> done;
+        try {
+            done = db::inTransaction(db, [&]() -> std::optional<SaveResult> {
+                if (const std::optional<QString> earlier = token.claim(db, s.codStr))
+                    return savedEarlier(db, s, earlier->toInt());
+                std::optional<SaveResult> r = save();
+                if (!r || !r->ok)
+                    throw NotSaved{std::move(r)};
+                token.settle(db, QString::number(r->id));
+                return r;
+            });
+        } catch (NotSaved& n) {
+            done = std::move(n.result);
+        }
         if (done)
             return *done;
         const Proposal next = proposeMatricula(db, s);
@@ -482,11 +517,18 @@ SaveResult saveMember(QSqlDatabase db, const Session& s, Dialogs& dialogs, const
     }
 }
 
-SpouseRemoval removeSpouse(QSqlDatabase db, const Session& s, Dialogs& dialogs, int idSocio)
+SpouseRemoval removeSpouse(QSqlDatabase db, const Session& s, Dialogs& dialogs, int idSocio,
+                           const WriteToken& token)
 {
     SpouseRemoval r;
     if (!allowed(s, Area::Members)) {
         r.message = kNoTabPermission;
+        return r;
+    }
+    // Run again after a lost link: the removal that committed is reported,
+    // and the question is not asked twice.
+    if (token.committed(db)) {
+        r.removed = true;
         return r;
     }
     db::Query q = db::exec(db,
@@ -496,9 +538,12 @@ SpouseRemoval removeSpouse(QSqlDatabase db, const Session& s, Dialogs& dialogs, 
     if (!q.next())
         return r;
     const int id = q.value(0).toInt();
-    if (!dialogs.askDestructive(kRemoveSpouseTitle, removeSpouseQuestion(q.value(1).toString())))
+    if (!token.started() && !dialogs.askDestructive(kRemoveSpouseTitle, removeSpouseQuestion(q.value(1).toString())))
         return r;
-    db::exec(db, QStringLiteral("DELETE FROM CONJUGE WHERE id = ?"), {id});
+    applyOnce(db, s.codStr, token, [&] {
+        db::exec(db, QStringLiteral("DELETE FROM CONJUGE WHERE id = ?"), {id});
+        return QString::number(id);
+    });
     r.removed = true;
     return r;
 }

@@ -14,6 +14,7 @@
 
 #include "app/dialogs.h"
 #include "app/session.h"
+#include "app/writetoken.h"
 #include "db/money.h"
 
 namespace qv::members {
@@ -136,15 +137,19 @@ std::optional<QString> checkTextLimits(const MemberData& d);
 
 // "Salvar Dados": validates in the screen's order, then writes the member,
 // his activities, the spouse, the spouse's dependent row and the audit
-// entry as one transaction.
-SaveResult saveMember(QSqlDatabase db, const Session& s, Dialogs& dialogs, const SaveInput& in);
+// entry as one transaction. Run again with the same token after a lost
+// link, it returns the save that committed instead of saving twice.
+SaveResult saveMember(QSqlDatabase db, const Session& s, Dialogs& dialogs, const SaveInput& in,
+                      const WriteToken& token = WriteToken());
 
 struct SpouseRemoval {
     bool removed = false;
     QString message;  // refusal
 };
 // "Remover Conjuge": asks, then deletes the spouse row (the spouse's
-// dependent row, if any, stays).
-SpouseRemoval removeSpouse(QSqlDatabase db, const Session& s, Dialogs& dialogs, int idSocio);
+// dependent row, if any, stays). Run again with the same token after a
+// lost link, it reports the removal that committed without asking again.
+SpouseRemoval removeSpouse(QSqlDatabase db, const Session& s, Dialogs& dialogs, int idSocio,
+                           const WriteToken& token = WriteToken());
 
 }  // namespace qv::members

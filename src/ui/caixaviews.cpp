@@ -60,10 +60,10 @@ std::optional<qv::Money> correct(qv::TDM& dm, const QDate& day, const QString& t
     }
     try {
         std::optional<QString> refused;
-        if (!dm.run([&] {
-                qv::db::inTransaction(dm.db(), [&] {
-                    refused = qv::caixa::correctBalance(dm.db(), dm.session, day, value.value);
-                });
+        // Once, even when the link drops before the reply.
+        if (!dm.runOnce([&] {
+                refused = qv::caixa::correctBalance(dm.db(), dm.session, day, value.value);
+                return QString();
             }))
             return std::nullopt;
         if (refused) {
@@ -71,7 +71,7 @@ std::optional<qv::Money> correct(qv::TDM& dm, const QDate& day, const QString& t
             return std::nullopt;
         }
     } catch (const qv::db::DbError& e) {
-        dm.dialogs().message(e.text());
+        dm.dialogs().message(qv::failureMessage(e));
         return std::nullopt;
     }
     return value.value;
@@ -111,7 +111,7 @@ void CaixaHistoryModel::reload()
                 rows_.push_back({qv::dates::fromSql(q.value(0)), qv::Money::fromSql(q.value(1))});
         });
     } catch (const qv::db::DbError& e) {
-        dm_.dialogs().message(e.text());
+        dm_.dialogs().message(qv::failureMessage(e));
     }
     endResetModel();
 }

@@ -493,7 +493,7 @@ bool DuesTab::run(const std::function<void()>& work)
     try {
         return dm_.run(work);
     } catch (const qv::db::DbError& e) {
-        dialogs_.message(e.text());
+        dialogs_.message(qv::failureMessage(e));
         return false;
     }
 }
@@ -861,7 +861,7 @@ void DuesTab::cadastrarPagamento()
     try {
         out = d::registerPayment(dm_, in);
     } catch (const qv::db::DbError& e) {
-        dialogs_.message(e.text());
+        dialogs_.message(qv::failureMessage(e));
         return;
     }
     if (!out.ok) {
@@ -948,7 +948,7 @@ void DuesTab::deleteAt(int row, int column)
     try {
         out = d::deleteMonth(dm_, idSocio_, year->text().toInt(), column);
     } catch (const qv::db::DbError& e) {
-        dialogs_.message(e.text());
+        dialogs_.message(qv::failureMessage(e));
         return;
     }
     if (!out.ok) {

@@ -84,7 +84,7 @@ void AuditLogModel::fetchMore(const QModelIndex& parent)
     try {
         dm_.run([&] { more = qv::auditlog::page(dm_.db(), dm_.session, modulo_, after, kPage); });
     } catch (const qv::db::DbError& e) {
-        dm_.dialogs().message(e.text());
+        dm_.dialogs().message(qv::failureMessage(e));
     }
     if (more.size() < kPage)
         exhausted_ = true;

@@ -47,10 +47,17 @@ int main(int argc, char** argv)
     app.processEvents();
     qv::QtDialogs dialogs;
     qv::TDM dm(install, dialogs);
+    // The hourglass while an operation talks to the server.
+    QObject::connect(&dm, &qv::TDM::busyChanged, &app, [](bool busy) {
+        if (busy)
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+        else
+            QApplication::restoreOverrideCursor();
+    });
     try {
         dm.start();
     } catch (const qv::db::DbError& e) {
-        return fail(splash, e.text());
+        return fail(splash, qv::failureMessage(e));
     }
 
     // The main window's creation comes before the login's preparation.

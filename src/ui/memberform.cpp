@@ -465,7 +465,7 @@ bool MemberForm::run(const std::function<void()>& work)
     try {
         return dm_.run(work);
     } catch (const qv::db::DbError& e) {
-        dialogs_.message(e.text());
+        dialogs_.message(qv::failureMessage(e));
         return false;
     }
 }
@@ -697,8 +697,9 @@ bool MemberForm::salvar()
         return false;
     }
     const m::SaveInput in{idSocio_, screenData()};
+    const qv::WriteToken token;  // one save, however often the link drops
     m::SaveResult r;
-    if (!run([&] { r = m::saveMember(dm_.db(), dm_.session, dialogs_, in); }))
+    if (!run([&] { r = m::saveMember(dm_.db(), dm_.session, dialogs_, in, token); }))
         return false;
     if (!r.ok) {
         if (!r.message.isEmpty())
@@ -741,8 +742,9 @@ void MemberForm::removerConjuge()
 {
     if (idSocio_ == 0)
         return;
+    const qv::WriteToken token;
     m::SpouseRemoval r;
-    if (!run([&] { r = m::removeSpouse(dm_.db(), dm_.session, dialogs_, idSocio_); }))
+    if (!run([&] { r = m::removeSpouse(dm_.db(), dm_.session, dialogs_, idSocio_, token); }))
         return;
     if (!r.message.isEmpty())
         dialogs_.message(r.message);

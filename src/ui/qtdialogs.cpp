@@ -20,6 +20,9 @@ QWidget* QtDialogs::owner()
 // shown as typed, never read as markup.
 void QtDialogs::message(const QString& text)
 {
+    // An empty box tells the user nothing; whatever failed says so elsewhere.
+    if (text.trimmed().isEmpty())
+        return;
     QMessageBox box(QMessageBox::Information, QApplication::applicationName(), text, QMessageBox::Ok, owner());
     box.setTextFormat(Qt::PlainText);
     box.exec();

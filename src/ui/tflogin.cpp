@@ -74,6 +74,11 @@ TfLogin::TfLogin(qv::TDM& dm, qv::Dialogs& dialogs, QWidget* parent)
     setObjectName(QStringLiteral("TfLogin"));
     setWindowTitle(QStringLiteral("Acesso ao Sistema V.") + qv::dates::dottedVersion(dm.session.ver));
     buildUi();
+    // "Não" to the reconnect question ends the program here as well.
+    connect(&dm_, &qv::TDM::linkGivenUp, this, [this] {
+        if (isVisible())
+            done(Rejected);
+    });
     prepare();
 }
 
@@ -180,7 +185,7 @@ void TfLogin::prepare()
     try {
         prep = login_.prepare();
     } catch (const qv::db::DbError& e) {
-        dialogs_.message(e.text());
+        dialogs_.message(qv::failureMessage(e));
         return;
     }
     setWindowTitle(prep.caption);
@@ -234,13 +239,19 @@ void TfLogin::entrar()
     });
     entrar_->repaint();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    // Through the handler: a link dropped while the window was open is
+    // re-opened first; one token per press records the login once.
+    const qv::WriteToken token;
+    std::optional<QString> refusal;
     try {
-        if (std::optional<QString> refusal = login_.enter(in)) {
-            dialogs_.message(*refusal);
-            return;
-        }
+        if (!dm_.run([&] { refusal = login_.enter(in, token); }))
+            return;  // given up: the window closes
     } catch (const qv::db::DbError& e) {
-        dialogs_.message(e.text());
+        dialogs_.message(qv::failureMessage(e));
+        return;
+    }
+    if (refusal) {
+        dialogs_.message(*refusal);
         return;
     }
     accept();

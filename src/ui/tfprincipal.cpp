@@ -144,6 +144,13 @@ TfPrincipal::TfPrincipal(qv::TDM& dm, qv::Dialogs& dialogs, QWidget* parent)
     statusBar()->addPermanentWidget(zoom);
     statusBar()->setSizeGripEnabled(false);
 
+    // "Não" to the reconnect question, from whatever operation asked it,
+    // ends the run; the close then writes nothing.
+    connect(&dm_, &qv::TDM::linkGivenUp, this, [this] {
+        if (isVisible())
+            QTimer::singleShot(0, this, &QWidget::close);
+    });
+
     netWatch_ = new qv::NetWatch(this);
     connect(netWatch_, &qv::NetWatch::wentOffline, this, [this] { dialogs_.message(qv::kInternetDown); });
     netWatch_->start();
@@ -195,10 +202,10 @@ QWidget* TfPrincipal::buildSocios()
     connect(buscaSocios_, &SearchBlock::memberChosen, socio_, &MemberForm::editaSocio);
     connect(socio_, &MemberForm::saved, this, [this](int id) {
         try {
-            SearchBlock::reloadAll();
-            buscaSocios_->setCurrentId(id);
+            if (dm_.run([&] { SearchBlock::reloadAll(); }))
+                buscaSocios_->setCurrentId(id);
         } catch (const qv::db::DbError& e) {
-            dialogs_.message(e.text());
+            dialogs_.message(qv::failureMessage(e));
         }
     });
 
@@ -219,13 +226,7 @@ QWidget* TfPrincipal::buildMensalidades()
     auto* box = new QVBoxLayout(tab);
     mensalidades_ = new DuesTab(dm_, dialogs_, tab);
     box->addWidget(mensalidades_);
-    connect(mensalidades_, &DuesTab::tillChanged, this, [this] {
-        try {
-            refreshCaixaBalance();
-        } catch (const qv::db::DbError& e) {
-            dialogs_.message(e.text());
-        }
-    });
+    connect(mensalidades_, &DuesTab::tillChanged, this, &TfPrincipal::refreshCaixaBalance);
     return tab;
 }
 
@@ -326,11 +327,7 @@ QWidget* TfPrincipal::buildFluxo()
         // panel goes back to today's balance.
         connect(&dlg, &TfVCaixa::saved, this, [this] {
             caixaDay_ = QDate();
-            try {
-                refreshCaixaBalance();
-            } catch (const qv::db::DbError& e) {
-                dialogs_.message(e.text());
-            }
+            refreshCaixaBalance();
             caixaHistory_->model()->reload();
         });
         dlg.exec();
@@ -414,13 +411,19 @@ void TfPrincipal::refreshReceiptCounters()
             reciboEntrada_->setText(QStringLiteral("Recibo de Entrada Nº: ") + c.entradaText());
         });
     } catch (const qv::db::DbError& e) {
-        dialogs_.message(e.text());
+        dialogs_.message(qv::failureMessage(e));
     }
 }
 
 void TfPrincipal::refreshCaixaBalance()
 {
-    setCaixaBalance(qv::caixa::currentBalance(dm_.db(), dm_.session.codStr));
+    try {
+        qv::Money balance;
+        if (dm_.run([&] { balance = qv::caixa::currentBalance(dm_.db(), dm_.session.codStr); }))
+            setCaixaBalance(balance);
+    } catch (const qv::db::DbError& e) {
+        dialogs_.message(qv::failureMessage(e));
+    }
 }
 
 void TfPrincipal::setCaixaBalance(qv::Money balance)
@@ -450,18 +453,18 @@ void TfPrincipal::firstShow()
     setWindowTitle(QStringLiteral("Quorvo - LAVRANA V.") + qv::dates::dottedVersion(s.ver)
                    + QStringLiteral(" - (Usuário: ") + s.nomeUsr + QStringLiteral(")"));
     try {
+        // One token for the login record, kept if the link drops midway.
+        const qv::WriteToken loginRecord;
         const bool ok = dm_.run([&] {
             refreshMemberCount();
             qv::db::inTransaction(dm_.db(), [&] { qv::caixa::fillUpTo(dm_.db(), s.codStr, QDate::currentDate()); });
-            refreshCaixaBalance();
-            qv::recordLogin(dm_.db(), s);
+            qv::recordLogin(dm_.db(), s, loginRecord);
         });
-        if (!ok) {
-            QTimer::singleShot(0, this, &QWidget::close);
-            return;
-        }
+        if (!ok)
+            return;  // given up: the window closes
+        refreshCaixaBalance();
     } catch (const qv::db::DbError& e) {
-        dialogs_.message(e.text());
+        dialogs_.message(qv::failureMessage(e));
     }
     try {
         // A user kept out of the members' area never gets its list.
@@ -472,7 +475,7 @@ void TfPrincipal::firstShow()
             });
         }
     } catch (const qv::db::DbError& e) {
-        dialogs_.message(e.text());
+        dialogs_.message(qv::failureMessage(e));
     }
     // The tab on show was never "selected": a restricted user still must
     // not work in it.
@@ -538,11 +541,7 @@ void TfPrincipal::tabSelected(int index)
     if (closing_)
         return;
     emit balanceRefreshRequested();
-    try {
-        refreshCaixaBalance();
-    } catch (const qv::db::DbError& e) {
-        dialogs_.message(e.text());
-    }
+    refreshCaixaBalance();
     const qv::Session& s = dm_.session;
     switch (index) {
     case Socios:
@@ -553,7 +552,7 @@ void TfPrincipal::tabSelected(int index)
         try {
             dm_.run([&] { buscaSocios_->reload(); });
         } catch (const qv::db::DbError& e) {
-            dialogs_.message(e.text());
+            dialogs_.message(qv::failureMessage(e));
         }
         break;
     case Mensalidades:
@@ -566,7 +565,7 @@ void TfPrincipal::tabSelected(int index)
         try {
             dm_.run([&] { carteirinha_->enter(); });
         } catch (const qv::db::DbError& e) {
-            dialogs_.message(e.text());
+            dialogs_.message(qv::failureMessage(e));
         }
         break;
     case Fluxo:
@@ -596,14 +595,16 @@ void TfPrincipal::tabSelected(int index)
 
 void TfPrincipal::closeEvent(QCloseEvent* event)
 {
-    if (!closing_ && inicio_ && dm_.session.loggedIn() && !dm_.connectionGivenUp() && dm_.db().isOpen()) {
+    // Through the handler like every operation: a link lost to the
+    // server's idle time-out is re-opened and the exit still recorded; a
+    // run whose link was given up writes nothing.
+    if (!closing_ && inicio_ && dm_.session.loggedIn() && !dm_.connectionGivenUp()) {
         closing_ = true;
+        const qv::WriteToken logout;
         try {
-            qv::recordLogout(dm_.db(), dm_.session);
+            dm_.run([&] { qv::recordLogout(dm_.db(), dm_.session, logout); });
         } catch (const qv::db::DbError& e) {
-            // A link that is gone writes nothing; the run ends all the same.
-            if (!e.isConnectionLost())
-                dialogs_.message(e.text());
+            dialogs_.message(qv::failureMessage(e));
         }
     }
     closing_ = true;

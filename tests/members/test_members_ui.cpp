@@ -294,7 +294,8 @@ TEST_F(MembersUi, FailedSavesShowTheMessageAndLeaveTheButtonWorking)
         Trigger t;
         dialogs.messages.clear();
         save();
-        EXPECT_EQ(dialogs.messages, QStringList{QStringLiteral("falha simulada")});
+        // The clerk is told in plain words, never the server's own text.
+        EXPECT_EQ(dialogs.messages, QStringList{kDatabaseFailed});
         EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM DADOS WHERE nome = 'FALHA 7802'"), {}).toInt(), 0);
     }
     dialogs.messages.clear();

@@ -22,6 +22,7 @@
 #include "app/datamodule.h"
 #include "app/servermodule.h"
 #include "db/dates.h"
+#include "db/link.h"
 #include "support/testdb.h"
 #include "support/uisession.h"
 #include "ui/tflogin.h"
@@ -224,6 +225,50 @@ TEST_F(LoginUi, DoubleClickOnThePictureTogglesTheServerField)
     }
     // Only the way down asks nothing.
     EXPECT_EQ(dialogs.questions.size(), 3);
+}
+
+TEST_F(LoginUi, LoginWindowReconnectsAfterADropAndAfterAFailedServerSwitch)
+{
+    login->show();
+    auto* server = find<QLineEdit>(login.get(), "edtServidor");
+    const QString original = server->text();
+    // A host that cannot be reached, then the original typed back.
+    server->setText(QStringLiteral("servidor.invalid"));
+    EXPECT_FALSE(enter(kUnion, QStringLiteral("MESTRE"), QStringLiteral("segredo")));
+    EXPECT_EQ(dialogs.messages, QStringList{kServerUnreachable});
+    EXPECT_TRUE(login->isVisible());
+    server->setText(original);
+    // And the link drops while the window waits.
+    db::cutLink(dm->db());
+    const int logins = rows(QStringLiteral("SELECT COUNT(*) FROM Log WHERE codstr = ? AND acao = 'Login'"));
+    EXPECT_TRUE(enter(kUnion, QStringLiteral("MESTRE"), QStringLiteral("segredo")));
+    EXPECT_EQ(dialogs.messages, QStringList{kServerUnreachable});
+    EXPECT_TRUE(dialogs.questions.isEmpty());
+    EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM Log WHERE codstr = ? AND acao = 'Login'")), logins + 1);
+}
+
+TEST_F(LoginUi, NoToTheReconnectQuestionFromAnyOperationClosesTheWindow)
+{
+    session(QStringLiteral("MESTRE"), QStringLiteral("segredo"));
+    select(TfPrincipal::Fluxo);
+    dialogs.questions.clear();
+    const QString exits = QStringLiteral("SELECT COUNT(*) FROM Log WHERE codstr = ? AND acao = 'Logout'");
+    const int exitsBefore = rows(exits);
+    // The server goes away while the user works in another tab.
+    QSqlDatabase c = dm->db();
+    const int port = c.port();
+    db::cutLink(c);
+    c.setPort(1);
+    dialogs.answers = {true, false};
+    select(TfPrincipal::Mensalidades);
+    QTest::qWait(50);
+    EXPECT_FALSE(principal->isVisible());
+    EXPECT_EQ(dialogs.questions, QStringList(2, kConnectionLostQuestion)) << "asked again while the server was away";
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(" | ").toStdString();
+    c = dm->db();
+    c.setPort(port);
+    // The close wrote nothing: the link was given up.
+    EXPECT_EQ(rows(exits), exitsBefore);
 }
 
 TEST_F(LoginUi, VersionMismatchEndsWithoutInput)

@@ -2,7 +2,7 @@
 // database, then the rules that must hold whatever the interleaving.
 //
 //   quorvo-stress --clients N --ops M [--drops] [--unions K] [--seed S]
-//                 [--members-per-union P] [--kill-every-ms T] [--naive-reconnect]
+//                 [--members-per-union P] [--kill-every-ms T] [--commit-drops PCT]
 //
 // The unions 8801... are rebuilt by every run through the account in the
 // INI file named by QUORVO_ADMIN_CONF, which also drops (KILLs) the
@@ -32,7 +32,7 @@ int usage(const char* why)
     fprintf(stderr,
             "quorvo-stress: %s\n"
             "usage: quorvo-stress --clients N --ops M [--drops] [--unions K] [--seed S]\n"
-            "                     [--members-per-union P] [--kill-every-ms T] [--naive-reconnect]\n",
+            "                     [--members-per-union P] [--kill-every-ms T] [--commit-drops PCT]\n",
             why);
     return 2;
 }
@@ -67,8 +67,8 @@ int main(int argc, char** argv)
             o.seed = i + 1 < args.size() ? args[++i].toULongLong(&ok) : 0;
         } else if (a == QLatin1String("--drops"))
             o.drops = true;
-        else if (a == QLatin1String("--naive-reconnect"))
-            o.naiveReconnect = true;
+        else if (a == QLatin1String("--commit-drops"))
+            ok = number(o.commitDropPercent, 0) && o.commitDropPercent <= 100;
         else
             return usage(qPrintable(QStringLiteral("unknown option ") + a));
         if (!ok)

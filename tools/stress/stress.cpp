@@ -9,7 +9,6 @@
 #include <QThread>
 #include <algorithm>
 #include <atomic>
-#include <dlfcn.h>
 #include <memory>
 #include <mutex>
 #include <random>
@@ -20,6 +19,7 @@
 #include "app/dialogs.h"
 #include "cashbook/caixa.h"
 #include "db/dates.h"
+#include "db/link.h"
 #include "db/money.h"
 #include "db/secrets.h"
 #include "demo_generator.h"
@@ -46,29 +46,6 @@ constexpr int kKinds = int(Kind::Count);
 static_assert(sizeof(kMarks) / sizeof(kMarks[0]) == std::size_t(kKinds));
 
 QString text(const char* s) { return QString::fromUtf8(s); }
-
-// The server's id of the connection as the client library last knew it.
-// It is still there after the link dropped, when the server can no longer
-// be asked; the library is the one the QMYSQL plugin already loaded.
-qint64 clientThreadId(QSqlDatabase db)
-{
-    using Fn = unsigned long (*)(void*);
-    static const Fn fn = []() -> Fn {
-        for (const char* lib : {"libmariadb.so.3", "libmysqlclient.so.21", "libmariadb.so"}) {
-            if (void* h = dlopen(lib, RTLD_LAZY | RTLD_NOLOAD))
-                if (void* f = dlsym(h, "mysql_thread_id"))
-                    return reinterpret_cast<Fn>(f);
-        }
-        return nullptr;
-    }();
-    if (!fn || !db.driver())
-        return 0;
-    const QVariant h = db.driver()->handle();
-    if (!h.isValid() || (qstrcmp(h.typeName(), "MYSQL*") != 0 && qstrcmp(h.typeName(), "st_mysql*") != 0))
-        return 0;
-    void* mysql = *static_cast<void* const*>(h.constData());
-    return mysql ? qint64(fn(mysql)) : 0;
-}
 
 QString placeholders(int n)
 {
@@ -159,16 +136,13 @@ struct Shared {
 
 enum class Result { Applied, NotApplied, Skipped };
 
-// Answers every question of an operation with Yes, gives a reason when one
-// is asked, and hands the connection-lost question to the client.
+// Answers every question of an operation with Yes, the reconnect question
+// included, as an operator who always tries again would; gives a reason
+// when one is asked.
 class ClientDialogs : public Dialogs {
 public:
-    std::function<bool()> onLinkLost;
     void message(const QString&) override {}
-    bool ask(const QString&, const QString& text) override
-    {
-        return text == kConnectionLostQuestion ? onLinkLost() : true;
-    }
+    bool ask(const QString&, const QString&) override { return true; }
     std::optional<QString> input(const QString&, const QString&, bool) override
     {
         return QStringLiteral("teste de carga");
@@ -197,13 +171,12 @@ private:
     Result auditWrite(QString& reason);
     Result tillMovement(QString& reason);
 
-    bool linkLost();
-    // Runs one whole operation the way the screens do: a dropped link asks,
-    // and Yes runs it again from the start. False when it did not complete.
+    // Runs one whole operation through the program's own handler, as the
+    // screens do. False when it did not complete.
     bool runOp(const std::function<void()>& op, QString& reason);
+    // One write applied once through the handler, as the program's writes are.
     bool write(const std::function<void()>& work, QString& reason);
-    void publishConnection() { sh_.connIds[index_] = clientThreadId(dm_->db()); }
-    void reconnect();
+    void publishConnection() { sh_.connIds[index_] = db::serverThreadId(dm_->db()); }
     void protocolError(const QString& what);
 
     int below(int n) { return n <= 0 ? 0 : int(rng_() % quint64(n)); }
@@ -218,76 +191,15 @@ private:
     std::mt19937_64 rng_;
     ClientDialogs dialogs_;
     std::unique_ptr<TDM> dm_;
-    QString checkName_;
     int applied_ = 0;           // operations that took effect so far
-    bool committedUnseen_ = false;
     QVector<int> created_;      // members this client added
     QVector<KindStats> stats_ = QVector<KindStats>(kKinds);
-    int losses_ = 0;
-    int lostReplies_ = 0;
 };
-
-void Client::reconnect()
-{
-    for (int attempt = 0;; ++attempt) {
-        try {
-            db::reconnect(dm_->connectionName());
-            return;
-        } catch (const db::DbError& e) {
-            if (attempt > 100) {
-                protocolError(QStringLiteral("cannot reconnect: ") + e.text());
-                return;
-            }
-            QThread::msleep(20);
-        }
-    }
-}
 
 void Client::protocolError(const QString& what)
 {
     std::lock_guard<std::mutex> lock(sh_.mutex);
     sh_.protocolErrors << QStringLiteral("client %1: %2").arg(index_).arg(what);
-}
-
-// The dropped connection's transaction is settled once the server has
-// finished with that connection; then this client's audit rows say whether
-// the operation took effect (each one writes exactly one, in the same
-// transaction). Only an operation that did not is run again: running a
-// committed one again would apply it twice.
-bool Client::linkLost()
-{
-    ++losses_;
-    if (sh_.opt.naiveReconnect)
-        return true;
-    const qint64 dropped = clientThreadId(dm_->db());
-    QSqlDatabase chk = db::connection(checkName_);
-    try {
-        QElapsedTimer waited;
-        waited.start();
-        while (dropped > 0
-               && db::scalar(chk, QStringLiteral("SELECT 1 FROM information_schema.PROCESSLIST WHERE ID = ?"), {dropped})
-                      .isValid()) {
-            if (waited.elapsed() > 60000) {
-                protocolError(QStringLiteral("connection %1 still on the server after 60 s").arg(dropped));
-                break;
-            }
-            QThread::msleep(2);
-        }
-        if (dropped <= 0)
-            protocolError(QStringLiteral("the dropped connection's id is unknown"));
-        const int rows = db::scalar(chk, QStringLiteral("SELECT COUNT(*) FROM Log WHERE user = ? AND id > ?"),
-                                    {sh_.users.at(index_), sh_.logIdBefore})
-                             .toInt();
-        if (rows == applied_ + 1) {
-            committedUnseen_ = true;
-            return false;
-        }
-        if (rows != applied_)
-            protocolError(QStringLiteral("%1 audit rows where %2 operations took effect").arg(rows).arg(applied_));
-    } catch (const db::DbError& e) {
-        protocolError(QStringLiteral("checking a dropped operation: ") + e.text());
-    }
-    return true;
 }
 
 bool Client::runOp(const std::function<void()>& op, QString& reason)
@@ -305,7 +217,16 @@ bool Client::runOp(const std::function<void()>& op, QString& reason)
 
 bool Client::write(const std::function<void()>& work, QString& reason)
 {
-    return runOp([&] { db::inTransaction(dm_->db(), work); }, reason);
+    try {
+        return bool(dm_->runOnce([&] {
+            publishConnection();
+            work();
+            return QString();
+        }));
+    } catch (const db::DbError& e) {
+        reason = e.isLockConflict() ? QStringLiteral("lock conflict after retries") : e.text();
+        return false;
+    }
 }
 
 int Client::pickMember()
@@ -514,7 +435,7 @@ Result Client::tillMovement(QString& reason)
 Result Client::auditWrite(QString& reason)
 {
     const AuditMark& m = kMarks[int(Kind::AuditWrite)];
-    const bool ok = runOp(
+    const bool ok = write(
         [&] { gravaLog(dm_->db(), dm_->session, text(m.acao), text(m.modulo), QStringLiteral("Relação de sócios")); },
         reason);
     return ok ? Result::Applied : Result::NotApplied;
@@ -552,8 +473,10 @@ Result Client::memberNew(QString& reason)
         d.conjuge.nascimento = QDate(1960, 3, 3);
         d.conjuge.dependente = chance(0.5);
     }
+    const members::SaveInput in{0, d};
+    const WriteToken token;
     members::SaveResult r;
-    if (!runOp([&] { r = members::saveMember(dm_->db(), dm_->session, dialogs_, {0, d}); }, reason))
+    if (!runOp([&] { r = members::saveMember(dm_->db(), dm_->session, dialogs_, in, token); }, reason))
         return Result::NotApplied;
     if (!r.ok) {
         reason = r.message.isEmpty() ? QStringLiteral("declined") : r.message;
@@ -574,8 +497,10 @@ Result Client::memberEdit(QString& reason)
     members::MemberData d = l.member.data;
     d.obs = QStringLiteral("carga %1/%2").arg(index_).arg(below(100000));
     d.fone = QStringLiteral("(55)9%1-%2").arg(1000 + below(9000)).arg(1000 + below(9000));
+    const members::SaveInput in{id, d};
+    const WriteToken token;
     members::SaveResult r;
-    if (!runOp([&] { r = members::saveMember(dm_->db(), dm_->session, dialogs_, {id, d}); }, reason))
+    if (!runOp([&] { r = members::saveMember(dm_->db(), dm_->session, dialogs_, in, token); }, reason))
         return Result::NotApplied;
     if (!r.ok)
         reason = r.message.isEmpty() ? QStringLiteral("declined") : r.message;
@@ -602,10 +527,7 @@ Result Client::perform(Kind k, QString& reason)
 void Client::run()
 {
     const QString name = QStringLiteral("stress-c%1").arg(index_);
-    checkName_ = name + QStringLiteral("-check");
-    dialogs_.onLinkLost = [this] { return linkLost(); };
     try {
-        db::connect(checkName_, sh_.admin);
         dm_ = std::make_unique<TDM>(sh_.install, dialogs_, name);
         dm_->open();
         dm_->session.codStr = code_;
@@ -630,19 +552,9 @@ void Client::run()
         while (r >= weights[k])
             r -= weights[k++];
         const Kind kind = Kind(k);
-        committedUnseen_ = false;
-        if (!dm_->db().isOpen())
-            reconnect();
         publishConnection();
         QString reason;
-        Result result = perform(kind, reason);
-        if (committedUnseen_) {
-            // Took effect, though the drop hid the answer; the link is
-            // still down because the question was answered No.
-            result = Result::Applied;
-            ++lostReplies_;
-            reconnect();
-        }
+        const Result result = perform(kind, reason);
         KindStats& st = stats_[k];
         ++st.attempted;
         switch (result) {
@@ -655,8 +567,10 @@ void Client::run()
         }
     }
     sh_.connIds[index_] = 0;
+    const int losses = dm_->linkLosses();
+    if (dm_->connectionGivenUp())
+        protocolError(QStringLiteral("the handler gave the link up"));
     dm_.reset();
-    db::disconnect(checkName_);
 
     std::lock_guard<std::mutex> lock(sh_.mutex);
     Report& rep = *sh_.report;
@@ -668,8 +582,7 @@ void Client::run()
         for (auto it = stats_[k].refusals.begin(); it != stats_[k].refusals.end(); ++it)
             to.refusals[it.key()] += it.value();
     }
-    rep.lossesSeen += losses_;
-    rep.lostReplies += lostReplies_;
+    rep.lossesSeen += losses;
     sh_.appliedByClient[index_] = applied_;
     --sh_.running;
 }
@@ -1102,6 +1015,21 @@ Report run(const InstallationSettings& install, const db::ConnParams& admin, con
             log(QStringLiteral("%1 clients x %2 operations%3").arg(options.clients).arg(options.ops)
                     .arg(options.drops ? QStringLiteral(", dropping connections") : QString()));
 
+        // Besides the KILLs at random moments, some COMMITs lose their reply
+        // after taking effect: the write tokens must settle those.
+        std::atomic<int> replyDrops{0};
+        if (options.drops && options.commitDropPercent > 0) {
+            db::setFaultHook([&replyDrops, &options](const QString& connection, db::FaultPoint point) {
+                if (point != db::FaultPoint::AfterCommitSent || !connection.startsWith(QLatin1String("stress-c")))
+                    return false;
+                thread_local std::mt19937_64 rng(options.seed ^ std::hash<std::thread::id>{}(std::this_thread::get_id()));
+                if (int(rng() % 100) >= options.commitDropPercent)
+                    return false;
+                ++replyDrops;
+                return true;
+            });
+        }
+
         QElapsedTimer timer;
         timer.start();
         sh.running = options.clients;
@@ -1144,6 +1072,8 @@ Report run(const InstallationSettings& install, const db::ConnParams& admin, con
             t.join();
         if (killer.joinable())
             killer.join();
+        db::setFaultHook({});
+        report.lostReplies = replyDrops;
         report.seconds = double(timer.elapsed()) / 1000.0;
         report.kills = kills;
         report.killMisses = misses;
@@ -1177,8 +1107,7 @@ QString format(const Report& r, const Options& o)
              .arg(o.drops ? QStringLiteral("connections dropped at random (KILL about every %1 ms)").arg(o.killEveryMs)
                           : QStringLiteral("no drops"))
              .arg(o.seed)
-             .arg(o.naiveReconnect ? QStringLiteral(", reconnecting without checking what the drop interrupted")
-                                   : QString());
+             .arg(o.drops ? QStringLiteral(", the program's own reconnect (always \"Sim\")") : QString());
     s += QStringLiteral("%1 operations: %2 took effect, %3 refused or failed, %4 had nothing to work on; "
                         "%5 s, %6 operations/s\n")
              .arg(attempted)
@@ -1201,8 +1130,8 @@ QString format(const Report& r, const Options& o)
     }
     if (o.drops)
         s += QStringLiteral("drops: %1 KILLs landed (%2 found the connection already gone), the clients saw the link "
-                            "lost %3 times; %4 commits had reached the server with their reply lost (counted once, "
-                            "not run again)\n")
+                            "lost %3 times; %4 commits took effect with their reply dropped (settled by their write "
+                            "tokens)\n")
                  .arg(r.kills)
                  .arg(r.killMisses)
                  .arg(r.lossesSeen)

@@ -1,8 +1,9 @@
 #pragma once
 // Several workstations at once against one server: N client threads, each
 // with its own connection, run M operations of a mixed workload on a few
-// unions of their own; a killer thread may drop their connections at
-// random moments. Afterwards the rules that must survive any interleaving
+// unions of their own, through the program's own connection-loss handler
+// and write tokens; a killer thread may drop their connections at random
+// moments, and COMMITs may lose their reply after taking effect. Afterwards the rules that must survive any interleaving
 // and any drop are checked on what the server holds.
 
 #include <QMap>
@@ -24,10 +25,9 @@ struct Options {
     int membersPerUnion = 150;
     quint64 seed = 1;
     int killEveryMs = 25;      // mean pause between two KILLs
-    // Answer Yes to the reconnect question without first checking whether
-    // the dropped operation had committed, as an operator would: shows the
-    // operations that the re-run applies twice.
-    bool naiveReconnect = false;
+    // With drops: the share of COMMITs (percent) whose reply is dropped
+    // after they took effect.
+    int commitDropPercent = 5;
 };
 
 // The operations of the workload; each one that takes effect writes
@@ -57,7 +57,7 @@ struct Report {
     int kills = 0;              // KILLs that found the connection
     int killMisses = 0;         // the connection had already gone
     int lossesSeen = 0;         // times a client found its link gone
-    int lostReplies = 0;        // commits whose reply the drop swallowed
+    int lostReplies = 0;        // commits that took effect with their reply dropped
     double seconds = 0;
     QVector<Check> checks;
     bool passed() const;

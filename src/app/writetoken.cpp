@@ -1,0 +1,71 @@
+#include "app/writetoken.h"
+
+#include <QUuid>
+
+#include "db/database.h"
+
+namespace qv {
+
+namespace {
+constexpr int kDuplicateKey = 1062;
+}
+
+WriteToken::WriteToken() : state_(std::make_shared<State>())
+{
+    state_->key = QUuid::createUuid().toRfc4122();
+}
+
+std::optional<QString> WriteToken::claim(QSqlDatabase db, const QString& codStr) const
+{
+    state_->claimed = true;
+    try {
+        db::exec(db, QStringLiteral("INSERT INTO TokensEscrita (token, codstr, time) VALUES (?, ?, NOW())"),
+                 {state_->key, codStr});
+        return std::nullopt;
+    } catch (const db::DbError& e) {
+        if (e.code() != kDuplicateKey)
+            throw;
+    }
+    // A locking read: the row as committed now, not as an older snapshot.
+    return db::scalar(db, QStringLiteral("SELECT resultado FROM TokensEscrita WHERE token = ? LOCK IN SHARE MODE"),
+                      {state_->key})
+        .toString();
+}
+
+void WriteToken::settle(QSqlDatabase db, const QString& outcome) const
+{
+    if (outcome.isEmpty())
+        return;  // the row's default already says so
+    db::exec(db, QStringLiteral("UPDATE TokensEscrita SET resultado = ? WHERE token = ?"),
+             {outcome.left(64), state_->key});
+}
+
+std::optional<QString> WriteToken::committed(QSqlDatabase db) const
+{
+    if (!state_->claimed)
+        return std::nullopt;
+    // Locking: waits for a run whose transaction the server is still ending.
+    const QVariant v = db::scalar(
+        db, QStringLiteral("SELECT resultado FROM TokensEscrita WHERE token = ? LOCK IN SHARE MODE"), {state_->key});
+    return v.isValid() ? std::optional<QString>(v.toString()) : std::nullopt;
+}
+
+Written applyOnce(QSqlDatabase db, const QString& codStr, const WriteToken& token,
+                  const std::function<QString()>& work)
+{
+    return db::inTransaction(db, [&] {
+        if (std::optional<QString> earlier = token.claim(db, codStr))
+            return Written{*earlier, true};
+        Written w{work(), false};
+        token.settle(db, w.outcome);
+        return w;
+    });
+}
+
+void pruneWriteTokens(QSqlDatabase db, const QString& codStr)
+{
+    db::exec(db, QStringLiteral("DELETE FROM TokensEscrita WHERE codstr = ? AND time < NOW() - INTERVAL ? DAY"),
+             {codStr, kWriteTokenDays});
+}
+
+}  // namespace qv
