@@ -24,7 +24,7 @@ using namespace qv;
 
 namespace {
 
-const QString kU = QStringLiteral("7141");
+const QString kU = QStringLiteral("7161");
 
 int count(const QString& sql, const QVariantList& v = {kU}) { return test::adminScalar(sql, v).toInt(); }
 
@@ -373,7 +373,7 @@ TEST_F(LostLink, EveryWritePathIsAppliedOnceWhateverTheDrop)
 
 TEST(WriteTokens, PrunedAfterThirtyDaysAtLoginWithinTheUnion)
 {
-    const QString other = QStringLiteral("7142");
+    const QString other = QStringLiteral("7162");
     test::makeUnion(other);
     auto add = [](const QString& codStr, int daysAgo) {
         test::adminExec(QStringLiteral("INSERT INTO TokensEscrita (token, codstr, time) "

@@ -1,6 +1,9 @@
 // On a rural link each statement is a round trip the clerk waits for: the
 // statements of the everyday operations are counted by the server itself
 // and may not grow. When a change removes one, lower its number here.
+// Every write carries its write token (app/writetoken.h): the token's
+// insert and its outcome are two of the statements counted, and the
+// login's audit entry has a transaction of its own for them.
 
 #include <gtest/gtest.h>
 
@@ -102,7 +105,7 @@ TEST_F(RoundTrips, EverydayOperationsDoNotGrow)
     pay.date = QDate::currentDate();
     dues::Outcome paid;
     out.push_back({"dues payment of three months",
-                   statementsOf(dm->db(), [&] { paid = dues::registerPayment(*dm, pay); }), 9});
+                   statementsOf(dm->db(), [&] { paid = dues::registerPayment(*dm, pay); }), 11});
     ASSERT_TRUE(paid.ok) << paid.message.toStdString();
 
     out.push_back({"ledger load", statementsOf(dm->db(), [&] { dues::loadLedger(*dm, paying); }), 1});
@@ -112,14 +115,14 @@ TEST_F(RoundTrips, EverydayOperationsDoNotGrow)
                        saved = members::saveMember(dm->db(), dm->session, dialogs,
                                                    {0, someone(QStringLiteral("NOVO SOCIO"))});
                    }),
-                   9});
+                   11});
     ASSERT_TRUE(saved.ok) << saved.message.toStdString();
     members::MemberData changed = someone(QStringLiteral("NOVO SOCIO ALTERADO"));
     changed.matricula = saved.matricula;
     out.push_back({"member save of a change", statementsOf(dm->db(), [&] {
                        saved = members::saveMember(dm->db(), dm->session, dialogs, {saved.id, changed});
                    }),
-                   11});
+                   13});
     ASSERT_TRUE(saved.ok) << saved.message.toStdString();
 
     TDM loginDm(test::install(), dialogs, QStringLiteral("roundtrips-login"));
@@ -135,7 +138,7 @@ TEST_F(RoundTrips, EverydayOperationsDoNotGrow)
                        refused = login.enter({index, QStringLiteral("CONTA"), QStringLiteral("passos"),
                                               loginDm.session.servidor});
                    }),
-                   3});
+                   6});
     ASSERT_EQ(refused, std::nullopt);
 
     for (const Measured& m : out)
