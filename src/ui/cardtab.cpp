@@ -29,6 +29,7 @@ CardTab::CardTab(qv::TDM& dm, QWidget* parent) : QWidget(parent)
     line->addWidget(new QLabel(QStringLiteral("Nome do Sócio:"), this));
     nome_ = new QLabel(this);
     nome_->setObjectName(QStringLiteral("lblNomeSocioCarteirinha"));
+    nome_->setTextFormat(Qt::PlainText);  // a name is never markup
     QFont bold = nome_->font();
     bold.setBold(true);
     nome_->setFont(bold);

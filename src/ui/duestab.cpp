@@ -194,6 +194,7 @@ QWidget* DuesTab::buildLedgerPage()
 
     nome_ = new QLabel(w);
     nome_->setObjectName(QStringLiteral("lblNomeSocio"));
+    nome_->setTextFormat(Qt::PlainText);  // a name is never markup
     QFont big = nome_->font();
     big.setBold(true);
     big.setPointSizeF(big.pointSizeF() * 1.2);
@@ -434,8 +435,12 @@ QWidget* DuesTab::buildPaymentForm(QWidget* parent)
     });
     connect(impressao_, &QButtonGroup::idClicked, this, &DuesTab::updateCaixaChoice);
     connect(atualizaCaixa_, &QCheckBox::clicked, this, [this](bool on) {
-        if (!run([&] { d::setAtualizaSaldoCaixa(dm_, on); }))
+        std::optional<QString> refused;
+        if (!run([&] { refused = d::setAtualizaSaldoCaixa(dm_, on); }) || refused) {
+            if (refused)
+                dialogs_.message(*refused);
             atualizaCaixa_->setChecked(!on);
+        }
     });
     connect(btnLimpar_, &QPushButton::clicked, this, &DuesTab::reset);
     connect(btnCadastrar_, &QPushButton::clicked, this, &DuesTab::cadastrarPagamento);

@@ -163,6 +163,14 @@ int writeSettings(const QStringList& args)
         if (n.field->isEmpty())
             missing << QString::fromLatin1(n.variable);
     }
+    // A server off this machine is reached only encrypted: without the
+    // authority of its certificate the program would refuse to start.
+    if (!s.dbHost.isEmpty() && !qv::db::isLocalHost(s.dbHost) && s.dbTlsCaFile.isEmpty()) {
+        if (terminal)
+            s.dbTlsCaFile = ask(QStringLiteral("Certificate authority file (PEM) of the database server"), false);
+        if (s.dbTlsCaFile.isEmpty())
+            missing << QStringLiteral("QUORVO_DB_TLS_CA");
+    }
     if (!missing.isEmpty()) {
         err() << "quorvo-admin settings: not set: " << missing.join(QStringLiteral(", ")) << "\n";
         return 2;
@@ -222,6 +230,9 @@ bool adminSetup(const char* command, qv::InstallationSettings& install, qv::db::
     params.database = conf.value(QStringLiteral("database"), install.dbName).toString();
     params.user = conf.value(QStringLiteral("user")).toString();
     params.password = conf.value(QStringLiteral("password")).toString();
+    // The administrator reaches the same server the same way the program does.
+    params.compression = install.dbCompression;
+    params.tlsCaFile = conf.value(QStringLiteral("tlsCaFile"), install.dbTlsCaFile).toString();
     if (params.host.isEmpty() || params.user.isEmpty()) {
         err() << "quorvo-admin " << command << ": " << confPath << " lacks host or user\n";
         return false;
@@ -237,7 +248,8 @@ QStringList accountStatements(const QString& user, const QString& host, const QS
                               const QString& schema)
 {
     const QString who = QStringLiteral("'%1'@'%2'").arg(user, host);
-    const QString identified = QStringLiteral(" IDENTIFIED BY PASSWORD '%1'").arg(passwordHash);
+    // This form of the hash is understood by MariaDB and by MySQL 8 alike.
+    const QString identified = QStringLiteral(" IDENTIFIED WITH mysql_native_password AS '%1'").arg(passwordHash);
     return {QStringLiteral("CREATE USER IF NOT EXISTS ") + who + identified,
             QStringLiteral("ALTER USER ") + who + identified,
             QStringLiteral("REVOKE ALL PRIVILEGES, GRANT OPTION FROM ") + who,
