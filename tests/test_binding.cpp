@@ -115,6 +115,9 @@ TEST(Binding, PlaceholdersOnlyWhereSqlCanHoldThem)
     EXPECT_THROW(db::exec(db, QStringLiteral("SELECT ?, ?"), {1}), db::DbError);
     EXPECT_THROW(db::exec(db, QStringLiteral("SELECT ?"), {1, 2}), db::DbError);
     EXPECT_THROW(db::Query(db, QStringLiteral("SELECT :a")).exec(), db::DbError);
+    // So is a value with no text form: never a silent blank.
+    EXPECT_THROW(db::exec(db, QStringLiteral("SELECT ?"), {QVariant(QStringList{QStringLiteral("a"), QStringLiteral("b")})}),
+                 db::DbError);
     EXPECT_EQ(questions(db), before + 1);
 }
 

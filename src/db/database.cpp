@@ -327,8 +327,16 @@ QString literal(QSqlDatabase db, const QVariant& v)
     }
     case QMetaType::QByteArray:
         return QStringLiteral("X'") + QString::fromLatin1(v.toByteArray().toHex()) + QLatin1Char('\'');
-    default:
+    case QMetaType::QString:
+    case QMetaType::QChar:
         return quotedText(h, v.toString());
+    default:
+        // A value of a type with no text form (a list, a struct) would go
+        // as '' and write a blank without a word: a programming fault.
+        const QString text = v.toString();
+        if (text.isEmpty())
+            throw DbError(-1, QStringLiteral("valor sem forma de texto: ") + QString::fromLatin1(v.typeName()));
+        return quotedText(h, text);
     }
 }
 
