@@ -107,6 +107,13 @@ const QStringList& monthNames()
     return names;
 }
 
+QString receiptUnread(int recibo)
+{
+    return QStringLiteral("Pagamento gravado no recibo %1, mas os dados do sócio não puderam ser lidos para "
+                          "imprimi-lo. Abra o recibo e use \"Alterar/Reimprimir\" para imprimir.")
+        .arg(recibo);
+}
+
 QString reasonTooLong()
 {
     return QStringLiteral("O motivo da exclusão pode ter no máximo %1 caracteres.").arg(kReasonMax);
@@ -277,6 +284,10 @@ Outcome registerPayment(TDM& dm, const PaymentInput& in)
                 db::exec(dm.db(), QStringLiteral("UPDATE Config SET social = ? WHERE codstr = ?"),
                          {in.monthly.toSql(), s.codStr});
             });
+            // The settings held for the run follow, without reading the
+            // whole row (and its logo) back over the link.
+            if (const int at = dm.config.indexOf(QStringLiteral("social")); at >= 0)
+                dm.config.setValue(at, in.monthly.toSql());
         } catch (const db::DbError& e) {
             return refusal(failureMessage(e));
         }
@@ -396,17 +407,23 @@ Outcome registerPayment(TDM& dm, const PaymentInput& in)
         return refusal(r.message);
     }
     out.ok = true;
+    // The payment is saved whatever happens here; a receipt without the
+    // member's name and address is not printed, and the clerk is told how
+    // to print it.
+    bool read = false;
     try {
-        out.receipt = receiptData(dm.db(), s.codStr, in.idSocio);
+        read = dm.run([&] { out.receipt = receiptData(dm.db(), s.codStr, in.idSocio); });
     } catch (const db::DbError&) {
-        // The payment is saved; the receipt prints with what is known.
     }
+
     out.receipt.recibo = recibo;
     out.receipt.total = in.total;
     out.receipt.date = in.date;
     out.receipt.longRef = plan.longRef;
     out.receipt.shortRef = plan.shortRef;
-    out.receipt.copies = in.copies;
+    out.receipt.copies = read ? in.copies : 0;
+    if (!read)
+        out.message = receiptUnread(recibo);
     return out;
 }
 

@@ -47,6 +47,8 @@ inline const QString kReceiptGone = QStringLiteral("Este recibo não existe mais
 inline const QString kReasonEmpty = QStringLiteral("Informe o motivo da exclusão!");
 // HistoricoDelete.motivo holds 100 characters.
 inline constexpr int kReasonMax = 100;
+// A payment saved whose receipt could not be read back for printing.
+QString receiptUnread(int recibo);
 QString reasonTooLong();  // "O motivo da exclusão pode ter no máximo 100 caracteres."
 QString monthAlreadyPaid(int mes);  // "O mês de Março já foi pago no ano informado!"
 

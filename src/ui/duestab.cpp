@@ -874,12 +874,12 @@ void DuesTab::cadastrarPagamento()
             dialogs_.message(out.message);
         return;
     }
-    // The default monthly value may have just been stored.
-    run([&] { dm_.reloadConfig(); });
     refreshLedger();
     emit tillChanged();
     if (out.receipt.copies > 0)
         printReceipt(out.receipt);
+    else if (!out.message.isEmpty())
+        dialogs_.message(out.message);
     reset();
 }
 

@@ -553,6 +553,24 @@ TEST_F(DuesTest, OddStoredRowsAndTheReceiptBeingEdited)
     EXPECT_EQ(checkWholeYear(*dm, other, 2024, paid.receipt.recibo), kYearHasPayments);
 }
 
+TEST_F(DuesTest, DefaultValueStoredOnceAndHeldForTheRun)
+{
+    const QVariant before = test::adminScalar(QStringLiteral("SELECT social FROM Config WHERE codstr = ?"), {kU});
+    test::adminExec(QStringLiteral("UPDATE Config SET social = 0 WHERE codstr = ?"), {kU});
+    dm->reloadConfig();
+    const int id = newMember(QStringLiteral("VALOR PADRAO"));
+    dialogs.answers = {true};
+    ASSERT_TRUE(registerPayment(*dm, months(id, 2024, {1}, m(2500))).ok);
+    EXPECT_EQ(dialogs.questions.size(), 1);
+    EXPECT_EQ(test::adminScalar(QStringLiteral("SELECT social FROM Config WHERE codstr = ?"), {kU}).toString(),
+              QStringLiteral("25.00"));
+    // The run's settings follow without a re-read: the next payment asks nothing.
+    EXPECT_EQ(Money::fromSql(dm->config.value(QStringLiteral("social"))), m(2500));
+    ASSERT_TRUE(registerPayment(*dm, months(id, 2024, {2}, m(2500))).ok);
+    EXPECT_EQ(dialogs.questions.size(), 1);
+    test::adminExec(QStringLiteral("UPDATE Config SET social = ? WHERE codstr = ?"), {before, kU});
+}
+
 TEST_F(DuesTest, PostDatedAndUndatedReceiptsInTheTill)
 {
     caixa::fillUpTo(test::adminDb(), kU, QDate::currentDate());
