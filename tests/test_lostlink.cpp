@@ -195,6 +195,7 @@ TEST_F(LostLink, EveryWritePathIsAppliedOnceWhateverTheDrop)
     auto pay = [&](const dues::PaymentInput& in) {
         const dues::Outcome o = dues::registerPayment(*dm, in);
         EXPECT_TRUE(o.ok) << o.message.toStdString();
+        EXPECT_FALSE(o.receipt.nome.isEmpty()) << "the receipt shows the member";
         return o;
     };
     const QDate today = QDate::currentDate();
