@@ -7,6 +7,8 @@
 #include <deque>
 #include <functional>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace qv {
 
@@ -23,6 +25,42 @@ public:
     virtual std::optional<QString> input(const QString& title, const QString& label, bool secret) = 0;
     // Opens a web address in the default browser.
     virtual void openUrl(const QString& url) = 0;
+};
+
+// The questions of one user action, each put to the user once: when the
+// lost-link handler runs the action again from the start, a question
+// already answered gets the same answer instead of being asked again.
+class ActionDialogs : public Dialogs {
+public:
+    explicit ActionDialogs(Dialogs& inner) : inner_(inner) {}
+    void message(const QString& text) override { inner_.message(text); }
+    bool ask(const QString& title, const QString& text) override
+    {
+        return remembered(text, [&] { return inner_.ask(title, text); });
+    }
+    bool askDestructive(const QString& title, const QString& text) override
+    {
+        return remembered(text, [&] { return inner_.askDestructive(title, text); });
+    }
+    std::optional<QString> input(const QString& title, const QString& label, bool secret) override
+    {
+        return inner_.input(title, label, secret);
+    }
+    void openUrl(const QString& url) override { inner_.openUrl(url); }
+
+private:
+    template <class Ask>
+    bool remembered(const QString& text, Ask ask)
+    {
+        for (const auto& [asked, answer] : answers_)
+            if (asked == text)
+                return answer;
+        const bool answer = ask();
+        answers_.emplace_back(text, answer);
+        return answer;
+    }
+    Dialogs& inner_;
+    std::vector<std::pair<QString, bool>> answers_;
 };
 
 // Answers from a script, in order, and keeps everything that was said.

@@ -18,6 +18,7 @@ WriteToken::WriteToken() : state_(std::make_shared<State>())
 std::optional<QString> WriteToken::claim(QSqlDatabase db, const QString& codStr) const
 {
     state_->claimed = true;
+    state_->codStr = codStr;
     try {
         db::exec(db, QStringLiteral("INSERT INTO TokensEscrita (token, codstr, time) VALUES (?, ?, NOW())"),
                  {state_->key, codStr});
@@ -27,8 +28,10 @@ std::optional<QString> WriteToken::claim(QSqlDatabase db, const QString& codStr)
             throw;
     }
     // A locking read: the row as committed now, not as an older snapshot.
-    return db::scalar(db, QStringLiteral("SELECT resultado FROM TokensEscrita WHERE token = ? LOCK IN SHARE MODE"),
-                      {state_->key})
+    return db::scalar(db,
+                      QStringLiteral("SELECT resultado FROM TokensEscrita WHERE token = ? AND codstr = ? "
+                                     "LOCK IN SHARE MODE"),
+                      {state_->key, codStr})
         .toString();
 }
 
@@ -36,8 +39,8 @@ void WriteToken::settle(QSqlDatabase db, const QString& outcome) const
 {
     if (outcome.isEmpty())
         return;  // the row's default already says so
-    db::exec(db, QStringLiteral("UPDATE TokensEscrita SET resultado = ? WHERE token = ?"),
-             {outcome.left(64), state_->key});
+    db::exec(db, QStringLiteral("UPDATE TokensEscrita SET resultado = ? WHERE token = ? AND codstr = ?"),
+             {outcome.left(64), state_->key, state_->codStr});
 }
 
 std::optional<QString> WriteToken::committed(QSqlDatabase db) const
@@ -46,7 +49,8 @@ std::optional<QString> WriteToken::committed(QSqlDatabase db) const
         return std::nullopt;
     // Locking: waits for a run whose transaction the server is still ending.
     const QVariant v = db::scalar(
-        db, QStringLiteral("SELECT resultado FROM TokensEscrita WHERE token = ? LOCK IN SHARE MODE"), {state_->key});
+        db, QStringLiteral("SELECT resultado FROM TokensEscrita WHERE token = ? AND codstr = ? LOCK IN SHARE MODE"),
+        {state_->key, state_->codStr});
     return v.isValid() ? std::optional<QString>(v.toString()) : std::nullopt;
 }
 

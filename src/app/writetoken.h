@@ -76,6 +76,7 @@ private:
     struct State {
         QByteArray key;
         bool claimed = false;
+        QString codStr;  // the union it was claimed under
     };
     std::shared_ptr<State> state_;
 };

@@ -128,6 +128,7 @@ bool DbError::isConnectionLost() const
     case 2013:  // lost connection during query
     case 2026:  // the encrypted link broke (or could not be set up)
     case 2055:  // lost connection (system error)
+    case 1053:  // server shutdown in progress
     case 1927:  // connection was killed
     case 4031:  // disconnected for inactivity
         return true;

@@ -698,8 +698,9 @@ bool MemberForm::salvar()
     }
     const m::SaveInput in{idSocio_, screenData()};
     const qv::WriteToken token;  // one save, however often the link drops
+    qv::ActionDialogs asked(dialogs_);  // and each of its questions asked once
     m::SaveResult r;
-    if (!run([&] { r = m::saveMember(dm_.db(), dm_.session, dialogs_, in, token); }))
+    if (!run([&] { r = m::saveMember(dm_.db(), dm_.session, asked, in, token); }))
         return false;
     if (!r.ok) {
         if (!r.message.isEmpty())
@@ -743,8 +744,9 @@ void MemberForm::removerConjuge()
     if (idSocio_ == 0)
         return;
     const qv::WriteToken token;
+    qv::ActionDialogs asked(dialogs_);
     m::SpouseRemoval r;
-    if (!run([&] { r = m::removeSpouse(dm_.db(), dm_.session, dialogs_, idSocio_, token); }))
+    if (!run([&] { r = m::removeSpouse(dm_.db(), dm_.session, asked, idSocio_, token); }))
         return;
     if (!r.message.isEmpty())
         dialogs_.message(r.message);

@@ -11,6 +11,18 @@
 
 namespace qv {
 
+namespace {
+// A box may open while an operation holds the wait cursor: the user is
+// being asked, so the pointer says the program waits for him, not for the
+// server, until the box is closed.
+struct ArrowWhileAsking {
+    ArrowWhileAsking() { QApplication::setOverrideCursor(Qt::ArrowCursor); }
+    ~ArrowWhileAsking() { QApplication::restoreOverrideCursor(); }
+    ArrowWhileAsking(const ArrowWhileAsking&) = delete;
+    ArrowWhileAsking& operator=(const ArrowWhileAsking&) = delete;
+};
+}  // namespace
+
 QWidget* QtDialogs::owner()
 {
     return QApplication::activeModalWidget() ? QApplication::activeModalWidget() : QApplication::activeWindow();
@@ -25,6 +37,7 @@ void QtDialogs::message(const QString& text)
         return;
     QMessageBox box(QMessageBox::Information, QApplication::applicationName(), text, QMessageBox::Ok, owner());
     box.setTextFormat(Qt::PlainText);
+    const ArrowWhileAsking arrow;
     box.exec();
 }
 
@@ -36,6 +49,7 @@ bool QtDialogs::question(const QString& title, const QString& text, bool yesByDe
     QPushButton* no = box.addButton(QStringLiteral("Não"), QMessageBox::NoRole);
     box.setDefaultButton(yesByDefault ? yes : no);
     box.setEscapeButton(no);
+    const ArrowWhileAsking arrow;
     box.exec();
     return box.clickedButton() == yes;
 }
@@ -61,6 +75,7 @@ std::optional<QString> QtDialogs::input(const QString& title, const QString& lab
     dlg.setTextEchoMode(secret ? QLineEdit::Password : QLineEdit::Normal);
     dlg.setOkButtonText(QStringLiteral("OK"));
     dlg.setCancelButtonText(QStringLiteral("Cancelar"));
+    const ArrowWhileAsking arrow;
     if (dlg.exec() != QDialog::Accepted)
         return std::nullopt;
     return dlg.textValue();

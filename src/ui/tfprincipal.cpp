@@ -14,6 +14,7 @@
 #include <QShortcut>
 #include <QSplitter>
 #include <QTableView>
+#include <QApplication>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -147,8 +148,20 @@ TfPrincipal::TfPrincipal(qv::TDM& dm, qv::Dialogs& dialogs, QWidget* parent)
     // "Não" to the reconnect question, from whatever operation asked it,
     // ends the run; the close then writes nothing.
     connect(&dm_, &qv::TDM::linkGivenUp, this, [this] {
-        if (isVisible())
-            QTimer::singleShot(0, this, &QWidget::close);
+        if (!isVisible())
+            return;
+        // A dialog open over the window (the till correction) goes first:
+        // closing the window alone would leave it on screen, doing nothing.
+        QTimer::singleShot(0, this, [this] {
+            while (QWidget* modal = QApplication::activeModalWidget()) {
+                if (modal == this)
+                    break;
+                modal->close();
+                if (QApplication::activeModalWidget() == modal)
+                    break;
+            }
+            close();
+        });
     });
 
     netWatch_ = new qv::NetWatch(this);

@@ -16,8 +16,10 @@
 #include <memory>
 #include <ostream>
 #include <stdexcept>
+#include <utility>
 
 #include "app/datamodule.h"
+#include "db/link.h"
 #include "members/member.h"
 #include "support/testdb.h"
 #include "support/uisession.h"
@@ -234,10 +236,18 @@ TEST_F(MembersUi, CreateEditAndFindAfterRestart)
     EXPECT_EQ(w<QListWidget>("lstAtividades")->item(1)->checkState(), Qt::Checked);
     EXPECT_TRUE(w<QRadioButton>("rbAtividade3")->isChecked());
 
-    // "Remover Conjuge": asked, then the spouse fields are emptied.
+    // "Remover Conjuge": asked, then the spouse fields are emptied. The link
+    // drops right after the answer: the removal runs again, unasked.
     dialogs.answers = {true};
+    dialogs.questions.clear();
+    bool cut = false;
+    dialogs.onAsk = [&](const QString&) {
+        if (!std::exchange(cut, true))
+            db::cutLink(dm->db());
+    };
     QTest::mouseClick(w<QPushButton>("btnRemoverConjuge"), Qt::LeftButton);
-    EXPECT_EQ(dialogs.questions.last(), members::removeSpouseQuestion(QStringLiteral("JOSÉ")));
+    dialogs.onAsk = nullptr;
+    EXPECT_EQ(dialogs.questions, QStringList{members::removeSpouseQuestion(QStringLiteral("JOSÉ"))});
     EXPECT_TRUE(w<QLineEdit>("edtConjNome")->text().isEmpty());
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM CONJUGE WHERE idSocio = ?"), {id}).toInt(), 0);
 }
