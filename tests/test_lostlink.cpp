@@ -44,12 +44,7 @@ protected:
 
     void SetUp() override
     {
-        dm = std::make_unique<TDM>(test::install(), dialogs, QStringLiteral("lostlink"));
-        dm->open();
-        dm->session.codStr = kU;
-        dm->session.usa = user;
-        dm->session.master = true;
-        dm->reloadConfig();
+        dm = test::loggedIn(dialogs, QStringLiteral("lostlink"), kU, user);
     }
 
     void TearDown() override { db::setFaultHook({}); }

@@ -46,12 +46,7 @@ protected:
 
     void SetUp() override
     {
-        dm = std::make_unique<TDM>(test::install(), dialogs, QStringLiteral("roundtrips"));
-        dm->open();
-        dm->session.codStr = kU;
-        dm->session.usa = usa;
-        dm->session.master = true;
-        dm->reloadConfig();
+        dm = test::loggedIn(dialogs, QStringLiteral("roundtrips"), kU, usa);
         // The main window carries the till forward to today when it opens.
         db::inTransaction(dm->db(), [&] { caixa::fillUpTo(dm->db(), kU, QDate::currentDate()); });
     }

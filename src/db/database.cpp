@@ -38,13 +38,7 @@ DbError toError(const QSqlError& err)
 // The client library's handle of an open connection, or null.
 MYSQL* handleOf(const QSqlDatabase& db)
 {
-    if (!db.isOpen() || !db.driver())
-        return nullptr;
-    const QVariant h = db.driver()->handle();
-    // The driver registers the handle under the struct's own name.
-    if (!h.isValid() || (qstrcmp(h.typeName(), "MYSQL*") != 0 && qstrcmp(h.typeName(), "st_mysql*") != 0))
-        return nullptr;
-    return *static_cast<MYSQL* const*>(h.constData());
+    return db.isOpen() ? clientHandle(db) : nullptr;
 }
 
 // What the driver's own binding sent as NULL: no value, or a null text,

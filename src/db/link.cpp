@@ -12,15 +12,6 @@ namespace qv::db {
 
 namespace {
 
-MYSQL* handleOf(QSqlDatabase db)
-{
-    if (!db.isValid() || !db.driver())
-        return nullptr;
-    const QVariant h = db.driver()->handle();
-    if (!h.isValid() || (qstrcmp(h.typeName(), "MYSQL*") != 0 && qstrcmp(h.typeName(), "st_mysql*") != 0))
-        return nullptr;
-    return *static_cast<MYSQL* const*>(h.constData());
-}
 
 std::mutex hookMutex;
 std::shared_ptr<const FaultHook> hookPtr;
@@ -30,13 +21,24 @@ std::atomic<bool> hookSet{false};
 
 qint64 serverThreadId(QSqlDatabase db)
 {
-    MYSQL* mysql = handleOf(db);
+    MYSQL* mysql = clientHandle(db);
     return mysql ? qint64(mysql_thread_id(mysql)) : 0;
+}
+
+st_mysql* clientHandle(const QSqlDatabase& db)
+{
+    if (!db.isValid() || !db.driver())
+        return nullptr;
+    const QVariant h = db.driver()->handle();
+    // The driver registers the handle under the struct's own name.
+    if (!h.isValid() || (qstrcmp(h.typeName(), "MYSQL*") != 0 && qstrcmp(h.typeName(), "st_mysql*") != 0))
+        return nullptr;
+    return *static_cast<MYSQL* const*>(h.constData());
 }
 
 bool cutLink(QSqlDatabase db)
 {
-    MYSQL* mysql = handleOf(db);
+    MYSQL* mysql = clientHandle(db);
     if (!mysql)
         return false;
     const int fd = int(mysql_get_socket(mysql));

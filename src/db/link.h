@@ -9,11 +9,18 @@
 #include <QString>
 #include <functional>
 
+struct st_mysql;
+
 namespace qv::db {
 
 // The server's id of the connection, from the client library (no round
 // trip); 0 when unknown.
 qint64 serverThreadId(QSqlDatabase db);
+
+// The client library's handle of the connection (a MYSQL*, declared here
+// without the library's header), or null. Still there after the link
+// dropped; whether it is open is the caller's question.
+struct st_mysql* clientHandle(const QSqlDatabase& db);
 
 // Cuts the connection's socket both ways, as a broken network would: the
 // next exchange fails with a lost connection, and the server, seeing the

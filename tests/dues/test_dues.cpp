@@ -39,12 +39,7 @@ protected:
 
     void SetUp() override
     {
-        dm = std::make_unique<TDM>(test::install(), dialogs, QStringLiteral("dues-main"));
-        dm->open();
-        dm->session.codStr = kU;
-        dm->session.usa = master;
-        dm->session.master = true;
-        dm->reloadConfig();
+        dm = test::loggedIn(dialogs, QStringLiteral("dues-main"), kU, master);
     }
 
     int newMember(const QString& nome, int monthsAgo = 12)

@@ -29,12 +29,7 @@ protected:
 
     void SetUp() override
     {
-        dm = std::make_unique<TDM>(test::install(), dialogs, QStringLiteral("duesform-main"));
-        dm->open();
-        dm->session.codStr = kU;
-        dm->session.usa = master;
-        dm->session.master = true;
-        dm->reloadConfig();
+        dm = test::loggedIn(dialogs, QStringLiteral("duesform-main"), kU, master);
     }
 
     void payAndDelete(int id, const QString& motivo)

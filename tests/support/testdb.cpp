@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 
+#include "app/datamodule.h"
 #include "db/secrets.h"
 
 namespace qv::test {
@@ -140,6 +141,17 @@ int addUser(const QString& codStr, const QString& nome, const QString& senha, Us
                           QStringLiteral("INSERT INTO Usa (codStr, nome, senha, master, p1, p2, p3, p4, p5, aparencia) "
                                          "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 0)"),
                           {codStr, nome, storedPassword(senha, install().passwordKey), f.master, f.p1, f.p2, f.p3, f.p4, f.p5})); }, 10);
+}
+
+std::unique_ptr<TDM> loggedIn(Dialogs& dialogs, const QString& connection, const QString& codStr, int usa)
+{
+    auto dm = std::make_unique<TDM>(install(), dialogs, connection);
+    dm->open();
+    dm->session.codStr = codStr;
+    dm->session.usa = usa;
+    dm->session.master = true;
+    dm->reloadConfig();
+    return dm;
 }
 
 int addMember(const QString& codStr, const QString& nome, const QString& cpf)

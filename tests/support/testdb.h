@@ -6,9 +6,15 @@
 
 #include <QSqlDatabase>
 #include <QString>
+#include <memory>
 
 #include "db/database.h"
 #include "db/settings.h"
+
+namespace qv {
+class Dialogs;
+class TDM;
+}  // namespace qv
 
 namespace qv::test {
 
@@ -34,6 +40,10 @@ void dropUnion(const QString& codStr);
 int addUser(const QString& codStr, const QString& nome, const QString& senha, UserFlags flags = {});
 // A minimal active member; returns its id.
 int addMember(const QString& codStr, const QString& nome, const QString& cpf = QString());
+
+// A data module on its own connection, left as a login of the master user
+// `usa` of `codStr` leaves it: open, the session filled, the settings read.
+std::unique_ptr<TDM> loggedIn(Dialogs& dialogs, const QString& connection, const QString& codStr, int usa);
 
 // Runs one statement as admin and returns the first column of the first row.
 QVariant adminScalar(const QString& sql, const QVariantList& values = {});
