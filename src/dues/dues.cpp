@@ -365,7 +365,8 @@ Outcome registerPayment(TDM& dm, const PaymentInput& in)
         }
         if (cash)
             caixa::atualizaCaixa(db, s.codStr, caixa::Kind::Entrada, in.total, in.date);
-        db::exec(db, QStringLiteral("UPDATE DADOS SET inadimplente = ? WHERE id = ?"), {standing, in.idSocio});
+        db::exec(db, QStringLiteral("UPDATE DADOS SET inadimplente = ? WHERE id = ? AND cod = ?"),
+                 {standing, in.idSocio, s.codStr});
         if (in.editing <= 0) {
             // The number is taken and advanced by the server in one step,
             // inside this transaction: no two receipts share it. Its row

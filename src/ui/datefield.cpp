@@ -1,6 +1,5 @@
 #include "ui/datefield.h"
 
-#include <algorithm>
 
 #include <QAction>
 #include <QCalendarWidget>
@@ -110,8 +109,7 @@ bool DateField::commit()
     const QDate typed = dates::fromScreen(text, &ok);
     // 30/12/1899 typed by hand is the stored form of "no date", not a date
     // the clerk can mean: refused like any other day before 1900.
-    const bool blank = std::none_of(text.begin(), text.end(), [](QChar c) { return c.isDigit(); });
-    if (ok && (typed.isValid() ? typed >= kFirst && typed <= kLast : blank)) {
+    if (ok && (typed.isValid() ? typed >= kFirst && typed <= kLast : blank())) {
         setDate(typed);
         return true;
     }

@@ -834,11 +834,14 @@ void DuesTab::cadastrarPagamento()
     // Typed amounts are refused here, before any question is asked.
     const qv::TypedAmount monthly = amountIn(mensalidade_);
     const qv::TypedAmount total = amountIn(total_);
-    for (const qv::TypedAmount* a : {interval_ ? &total : &monthly, &total}) {
-        if (!a->ok()) {
-            dialogs_.message(a->message);
-            return;
-        }
+    // By hand, only the total is typed; otherwise the monthly value first.
+    if (!interval_ && !monthly.ok()) {
+        dialogs_.message(monthly.message);
+        return;
+    }
+    if (!total.ok()) {
+        dialogs_.message(total.message);
+        return;
     }
 
     d::PaymentInput in;

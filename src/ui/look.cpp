@@ -20,6 +20,12 @@ void applyBaseLook()
         QApplication::setStyle(fusion);
 }
 
+void markBuilt(QWidget* w, bool built)
+{
+    w->setEnabled(built);
+    w->setToolTip(built ? QString() : kNotYet);
+}
+
 void fitToScreen(QWidget* window, QSize wanted)
 {
     const QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();

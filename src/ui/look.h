@@ -14,6 +14,10 @@ namespace qv::ui {
 inline const QString kNotYet =
     QStringLiteral("Em construção: esta área ainda não está disponível nesta versão.");
 
+// A button of an area that may not be built yet: enabled when it is,
+// otherwise disabled with the kNotYet tip.
+void markBuilt(QWidget* w, bool built);
+
 // Call once, right after the application object exists.
 void applyBaseLook();
 

@@ -214,8 +214,7 @@ MemberForm::MemberForm(qv::TDM& dm, qv::Dialogs& dialogs, QWidget* parent)
 
     connect(btnNovo_, &QPushButton::clicked, this, &MemberForm::novoCadastro);
     connect(btnSalvar_, &QPushButton::clicked, this, &MemberForm::salvar);
-    btnExcluir_->setEnabled(false);
-    btnExcluir_->setToolTip(qv::ui::kNotYet);
+    qv::ui::markBuilt(btnExcluir_, false);
     connect(btnExcluir_, &QPushButton::clicked, this, [this] {
         if (idSocio_ != 0)
             emit removalRequested(idSocio_, QStringLiteral("Excluir o Sócio ") + nome_->text());
@@ -228,10 +227,8 @@ MemberForm::MemberForm(qv::TDM& dm, qv::Dialogs& dialogs, QWidget* parent)
 void MemberForm::connectNotify(const QMetaMethod& signal)
 {
     QWidget::connectNotify(signal);
-    if (signal == QMetaMethod::fromSignal(&MemberForm::removalRequested)) {
-        btnExcluir_->setEnabled(true);
-        btnExcluir_->setToolTip(QString());
-    }
+    if (signal == QMetaMethod::fromSignal(&MemberForm::removalRequested))
+        qv::ui::markBuilt(btnExcluir_, true);
 }
 
 void MemberForm::orderTabs()

@@ -402,8 +402,7 @@ QWidget* TfPrincipal::buildInformacoes()
     connect(videos, &QPushButton::clicked, this, &TfPrincipal::videoTutorialsRequested);
     // Enabled once the lessons are taken up by whoever shows them.
     btnVideos_ = videos;
-    videos->setEnabled(false);
-    videos->setToolTip(kNotYet);
+    qv::ui::markBuilt(videos, false);
     auto* b = new QHBoxLayout;
     b->addWidget(videos);
     b->addStretch();
@@ -470,7 +469,6 @@ void TfPrincipal::firstShow()
         const qv::WriteToken loginRecord;
         const bool ok = dm_.run([&] {
             refreshMemberCount();
-            qv::db::inTransaction(dm_.db(), [&] { qv::caixa::fillUpTo(dm_.db(), s.codStr, QDate::currentDate()); });
             qv::recordLogin(dm_.db(), s, loginRecord);
         });
         if (!ok)
@@ -526,10 +524,8 @@ void TfPrincipal::markUnbuilt()
 void TfPrincipal::connectNotify(const QMetaMethod& signal)
 {
     QMainWindow::connectNotify(signal);
-    if (signal == QMetaMethod::fromSignal(&TfPrincipal::videoTutorialsRequested)) {
-        btnVideos_->setEnabled(true);
-        btnVideos_->setToolTip(QString());
-    }
+    if (signal == QMetaMethod::fromSignal(&TfPrincipal::videoTutorialsRequested))
+        qv::ui::markBuilt(btnVideos_, true);
 }
 
 void TfPrincipal::startStandingRefresh()
