@@ -58,18 +58,22 @@ std::optional<qv::Money> correct(qv::TDM& dm, const QDate& day, const QString& t
         dm.dialogs().message(value.message);
         return std::nullopt;
     }
+    // A refusal found inside the transaction rolls it back, write token
+    // included: a repeat after a lost reply must not pass it for done.
+    struct Refused {
+        QString message;
+    };
     try {
-        std::optional<QString> refused;
         // Once, even when the link drops before the reply.
         if (!dm.runOnce([&] {
-                refused = qv::caixa::correctBalance(dm.db(), dm.session, day, value.value);
+                if (auto refused = qv::caixa::correctBalance(dm.db(), dm.session, day, value.value))
+                    throw Refused{*refused};
                 return QString();
             }))
             return std::nullopt;
-        if (refused) {
-            dm.dialogs().message(*refused);
-            return std::nullopt;
-        }
+    } catch (const Refused& r) {
+        dm.dialogs().message(r.message);
+        return std::nullopt;
     } catch (const qv::db::DbError& e) {
         dm.dialogs().message(qv::failureMessage(e));
         return std::nullopt;

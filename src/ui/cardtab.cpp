@@ -43,9 +43,10 @@ CardTab::CardTab(qv::TDM& dm, QWidget* parent) : QWidget(parent)
     });
 }
 
-void CardTab::enter()
+void CardTab::enter(const SearchBlock& members)
 {
-    busca_->reload();
+    if (members.sharedList() && members.sharedList() != busca_->sharedList())
+        busca_->follow(members);
 }
 
 int CardTab::idSocio() const

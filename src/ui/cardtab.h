@@ -19,7 +19,8 @@ public:
 
     // Each time the page is shown: the list again, the cursor kept.
     // Throws db::DbError.
-    void enter();
+    // Takes the member list the members tab holds (no read of the server).
+    void enter(const SearchBlock& members);
     SearchBlock* search() const { return busca_; }
     // The member the prints are for: the one under the search's cursor.
     int idSocio() const;

@@ -62,6 +62,8 @@ public:
     // Every search block alive, after members were saved, removed or
     // restored. Throws db::DbError.
     static void reloadAll();
+    // Shows the list another block already holds: no read of the server.
+    void follow(const SearchBlock& source) { adopt(source.sharedList(), 0); }
 
     int currentId() const;  // 0 when the list is empty
     bool setCurrentId(int id);

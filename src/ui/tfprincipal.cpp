@@ -571,11 +571,7 @@ void TfPrincipal::tabSelected(int index)
         break;
     case Relatorios:
         pcRelatorios_->setTabVisible(pcRelatorios_->indexOf(tabLog_), s.master);
-        try {
-            dm_.run([&] { carteirinha_->enter(); });
-        } catch (const qv::db::DbError& e) {
-            dialogs_.message(qv::failureMessage(e));
-        }
+        carteirinha_->enter(*buscaSocios_);
         break;
     case Fluxo:
         if (s.p3) {
