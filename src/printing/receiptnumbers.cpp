@@ -6,10 +6,14 @@ namespace qv::printing {
 
 int allocateReceiptNumber(QSqlDatabase db, const QString& codStr, ReceiptSide side)
 {
-    bool shared = true;
-    if (side == ReceiptSide::Entrada) {
-        shared = db::scalar(db, QStringLiteral("SELECT mesmo FROM Config WHERE codstr = ?"), {codStr}).toBool();
-    }
+    const bool mesmo = side == ReceiptSide::Entrada
+        && db::scalar(db, QStringLiteral("SELECT mesmo FROM Config WHERE codstr = ?"), {codStr}).toBool();
+    return allocateReceiptNumber(db, codStr, side, mesmo);
+}
+
+int allocateReceiptNumber(QSqlDatabase db, const QString& codStr, ReceiptSide side, bool mesmo)
+{
+    const bool shared = side == ReceiptSide::Saida || mesmo;
     // The functions take the code as a bare number, as every caller sends it.
     const QString sql = shared ? QStringLiteral("SELECT incRecS(?) recibo") : QStringLiteral("SELECT incRecE(?) recibo");
     const QVariant n = db::scalar(db, sql, {codStr.toInt()});

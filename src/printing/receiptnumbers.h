@@ -14,6 +14,8 @@ enum class ReceiptSide { Entrada, Saida };
 // the caller's transaction the number is given back when that rolls back.
 // Throws db::DbError (also when the union has no Config row).
 int allocateReceiptNumber(QSqlDatabase db, const QString& codStr, ReceiptSide side);
+// The same when the caller has already read Config.mesmo (one round trip less).
+int allocateReceiptNumber(QSqlDatabase db, const QString& codStr, ReceiptSide side, bool mesmo);
 
 // Six digits, as the counter panels and the receipts show numbers.
 QString seisDigitos(qint64 n);
