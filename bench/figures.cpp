@@ -19,6 +19,7 @@
 #include "app/sessionlog.h"
 #include "benchenv.h"
 #include "cashbook/caixa.h"
+#include "cashbook/recibos.h"
 #include "db/database.h"
 #include "db/datasets.h"
 #include "db/dates.h"
@@ -155,6 +156,69 @@ void paymentMinimal(State& state)
                                {member, ano});
         if (!q.next() || q.value(0).toInt() != 3 || q.value(1).toInt() != 1)
             fail(state, QStringLiteral("the reference did not write one receipt of three months"));
+    }
+}
+
+// --- cash exit receipt of three items -------------------------------------------
+
+// The exit chart's shared accounts the receipt books to.
+constexpr int kReceiptAccounts[3] = {10, 11, 14};
+
+void receiptLogic(State& state)
+{
+    const Env& e = env();
+    Workstation w(QStringLiteral("bench-receipt"));
+    LinkMeter meter(state);
+    for (auto _ : state) {
+        recibos::ReceiptInput in;
+        in.lado = printing::ReceiptSide::Saida;
+        in.data = QDate::currentDate();
+        in.contraparte = recibos::Contraparte::Socio;
+        in.idNome = e.payMembers.front();
+        in.forma = recibos::Forma::Dinheiro;
+        for (int i = 0; i < 3; ++i) {
+            recibos::Item it;
+            it.quantidade = 1 + i;
+            it.valor = Money::fromCents(1000 + 50 * i);
+            it.idRubrica = kReceiptAccounts[i];
+            in.itens << it;
+        }
+        const recibos::Outcome o = recibos::salvar(*w.dm, in);
+        if (!o.ok) {
+            fail(state, QStringLiteral("receipt refused: ") + o.message);
+            break;
+        }
+    }
+}
+
+void receiptMinimal(State& state)
+{
+    const Env& e = env();
+    Workstation w(QStringLiteral("bench-receipt-min"));
+    QSqlDatabase db = w.dm->db();
+    const QVariant today = dates::toSql(QDate::currentDate());
+    const QVariant now = dates::toSql(QDateTime::currentDateTime());
+    const int member = e.payMembers.front();
+    LinkMeter meter(state);
+    for (auto _ : state) {
+        db::Transaction tx(db);
+        db::exec(db, QStringLiteral("UPDATE vCaixa SET caixa = caixa - ? WHERE codstr = ? AND data >= ?"),
+                 {QStringLiteral("62.00"), e.code, today});
+        const int numero = db::scalar(db, QStringLiteral("SELECT incRecS(?) recibo"), {e.code.toInt()}).toInt();
+        const qint64 id = db::insert(db,
+                                     QStringLiteral("INSERT INTO Recibos (status, codStr, tipo, nRecibo, nome, idNome, "
+                                                    "pagamento, data, valor, idPagamento) "
+                                                    "VALUES (0, ?, 'S', ?, 'S', ?, 'D', ?, 62.00, 0)"),
+                                     {e.code, numero, member, today});
+        db::exec(db,
+                 QStringLiteral("INSERT INTO Produtos (idRec, quantidade, valor, idRubrica) VALUES "
+                                "(?, 1, 10.00, 10), (?, 2, 10.50, 11), (?, 3, 11.00, 14)"),
+                 {id, id, id});
+        db::exec(db,
+                 QStringLiteral("INSERT INTO Log (codstr, user, time, acao, modulo, dados) VALUES (?, ?, ?, ?, ?, ?)"),
+                 {e.code, e.userId, now, QStringLiteral("Cadastrou"), QStringLiteral("Recibos"),
+                  QStringLiteral("Recibo Saída: ") + QString::number(numero)});
+        tx.commit();
     }
 }
 
@@ -547,6 +611,8 @@ void registerFigures(int rounds)
         };
         reg("payment/logic", paymentLogic, per(300, 5));
         reg("payment/minimal", paymentMinimal, per(300, 5));
+        reg("receipt/logic", receiptLogic, per(300, 5));
+        reg("receipt/minimal", receiptMinimal, per(300, 5));
         reg("standing/set", standingSetBased, per(15, 1));
         manual("standing/loop", standingPerMember, 1);
         reg("lists/logic", listsLogic, per(30, 2));

@@ -185,6 +185,8 @@ QVector<Row> table(const Collector& c)
     } else rows = {
         {QStringLiteral("Dues payment of 3 months through the logic layer"), QStringLiteral("payment/logic"),
          QStringLiteral("payment/minimal"), Target::AtMostTimes, 3},
+        {QStringLiteral("Cash exit receipt of 3 items through the logic layer"), QStringLiteral("receipt/logic"),
+         QStringLiteral("receipt/minimal"), Target::AtMostTimes, 3},
         {QStringLiteral("Union-wide good-standing refresh, %1 active members (set-based)").arg(e.activeMembers),
          QStringLiteral("standing/set"), QStringLiteral("standing/loop"), Target::FasterBy, 50},
         {QStringLiteral("Three member lists of %1 active members + a locate in each").arg(e.activeMembers),
@@ -200,6 +202,7 @@ QVector<Row> table(const Collector& c)
     };
     const QMap<QString, QString> refNames{
         {QStringLiteral("payment/minimal"), QStringLiteral("minimal transaction, same writes")},
+        {QStringLiteral("receipt/minimal"), QStringLiteral("minimal transaction, same writes")},
         {QStringLiteral("standing/loop"), QStringLiteral("per-member loop (count + update each)")},
         {QStringLiteral("lists/select"), QStringLiteral("one plain SELECT of the rows")},
         {QStringLiteral("ledger/pk"), QStringLiteral("one primary-key lookup")},

@@ -38,6 +38,7 @@
 #include "ui/datefield.h"
 #include "ui/look.h"
 #include "ui/pdfpreview.h"
+#include "ui/receiptprinter.h"
 #include "ui/searchblock.h"
 
 namespace d = qv::dues;
@@ -47,9 +48,6 @@ namespace {
 
 constexpr int kPaidRole = Qt::UserRole + 1;
 const QColor kPaidColour(185, 255, 185);
-
-const QString kNoPrinterQuestion =
-    QStringLiteral("Nenhuma impressora disponível. Deseja salvar o recibo em um arquivo PDF?");
 
 QString sixDigits(int n)
 {
@@ -917,28 +915,8 @@ void DuesTab::printReceipt(const d::ReceiptData& data)
         preview.exec();
         return;
     }
-    const QList<QStringList> copies = qv::printing::duesTextCopies(h, r);
-    bool printed = true;
-    for (const QStringList& buffer : copies) {
-        if (!qv::printing::printTextReceipt(buffer)) {
-            printed = false;
-            break;
-        }
-    }
-    if (printed || !dialogs_.ask(QStringLiteral("Impressora"), kNoPrinterQuestion))
-        return;
-    const QString dir = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    const QString path = QFileDialog::getSaveFileName(
-        window(), QStringLiteral("Salvar PDF"), dir + QStringLiteral("/Recibo ") + sixDigits(r.recibo) + QStringLiteral(".pdf"),
-        QStringLiteral("PDF (*.pdf)"));
-    if (path.isEmpty())
-        return;
-    // On paper the copies follow one another on the roll; so they do here.
-    QStringList roll;
-    for (const QStringList& buffer : copies)
-        roll << buffer << QString();
-    if (!qv::printing::printTextReceipt(roll, path))
-        dialogs_.message(QStringLiteral("Não foi possível salvar o arquivo ") + path);
+    qv::ui::printTextCopies(qv::printing::duesTextCopies(h, r), QStringLiteral("Recibo ") + sixDigits(r.recibo),
+                            dialogs_, window());
 }
 
 void DuesTab::deleteAt(int row, int column)

@@ -19,6 +19,7 @@ public:
     PdfPreview(const QByteArray& pdf, const QString& title, qv::Dialogs& dialogs, QWidget* parent = nullptr);
     ~PdfPreview() override;
     int pageCount() const;
+    const QByteArray& pdf() const { return pdf_; }
 
     // Prints without asking (e.g. the copies of a receipt), on the default
     // printer; false when there is none.

@@ -1,0 +1,390 @@
+#include "ui/recibohistory.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QTabWidget>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include "app/datamodule.h"
+#include "cashbook/recibos.h"
+#include "db/dates.h"
+#include "printing/receiptnumbers.h"
+#include "ui/receiptprinter.h"
+
+namespace r = qv::recibos;
+using qv::printing::ReceiptSide;
+
+namespace {
+
+// A grid asks for the rows on show; a page more on either side is read
+// with them, so scrolling by a screen or two reads nothing.
+constexpr int kPage = 100;
+
+}  // namespace
+
+ReciboHistoryModel::ReciboHistoryModel(qv::TDM& dm, qv::Dialogs& dialogs, ReceiptSide lado, r::Pagina pagina,
+                                       QObject* parent)
+    : QAbstractTableModel(parent), dm_(dm), dialogs_(dialogs), list_(lado, pagina, kPage)
+{
+    pending_.setSingleShot(true);
+    pending_.setInterval(0);
+    connect(&pending_, &QTimer::timeout, this, &ReciboHistoryModel::fetchPending);
+}
+
+bool ReciboHistoryModel::reload()
+{
+    bool ok = false;
+    beginResetModel();
+    try {
+        ok = dm_.run([&] {
+            list_.reload(dm_.db(), dm_.session);
+            list_.fetch(dm_.db(), dm_.session, 0, kPage - 1);
+        });
+    } catch (const qv::db::DbError& e) {
+        dialogs_.message(qv::failureMessage(e));
+    }
+    if (!ok)
+        list_ = r::Historico(list_.lado(), list_.pagina(), kPage);
+    endResetModel();
+    return ok;
+}
+
+void ReciboHistoryModel::ensure(int first, int last)
+{
+    bool missing = false;
+    for (int row = std::max(0, first); row <= std::min(last, list_.count() - 1) && !missing; ++row)
+        missing = !list_.loaded(row);
+    if (!missing)
+        return;
+    try {
+        dm_.run([&] { list_.fetch(dm_.db(), dm_.session, first, last); });
+    } catch (const qv::db::DbError& e) {
+        dialogs_.message(qv::failureMessage(e));
+        return;
+    }
+    emit dataChanged(index(std::max(0, first), 0), index(std::min(last, rowCount() - 1), columnCount() - 1));
+}
+
+int ReciboHistoryModel::locate(const QString& text)
+{
+    int row = -1;
+    const int before = list_.count();
+    try {
+        dm_.run([&] { row = list_.locate(dm_.db(), dm_.session, text); });
+    } catch (const qv::db::DbError& e) {
+        dialogs_.message(qv::failureMessage(e));
+        return -1;
+    }
+    // A receipt written elsewhere since the count: the grid grows to it.
+    if (list_.count() > before) {
+        beginInsertRows({}, before, list_.count() - 1);
+        endInsertRows();
+    }
+    if (row >= 0)
+        emit dataChanged(index(row, 0), index(std::min(row + kPage, rowCount() - 1), columnCount() - 1));
+    return row;
+}
+
+void ReciboHistoryModel::fetchPending()
+{
+    const int first = pendingFirst_, last = pendingLast_;
+    pendingFirst_ = pendingLast_ = -1;
+    if (first >= 0)
+        ensure(first - kPage / 2, last + kPage / 2);
+}
+
+int ReciboHistoryModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : list_.count();
+}
+
+int ReciboHistoryModel::columnCount(const QModelIndex& parent) const
+{
+    if (parent.isValid())
+        return 0;
+    return list_.pagina() == r::Pagina::Ativos ? 4 : 5;
+}
+
+QVariant ReciboHistoryModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::TextAlignmentRole))
+        return {};
+    const bool ativos = list_.pagina() == r::Pagina::Ativos;
+    // "Nº Recibo", "Nome", "Data", "Valor" / "Recibo", "Exclusão", "Motivo exclusão", "Valor", "Nome"
+    const int valor = ativos ? 3 : 3;
+    if (role == Qt::TextAlignmentRole)
+        return index.column() == valor ? QVariant(Qt::AlignRight | Qt::AlignVCenter) : QVariant();
+    const r::LinhaHistorico* l = list_.at(index.row());
+    if (!l) {
+        // Asked for while scrolling: read with its neighbours once the
+        // grid is done asking.
+        pendingFirst_ = pendingFirst_ < 0 ? index.row() : std::min(pendingFirst_, index.row());
+        pendingLast_ = std::max(pendingLast_, index.row());
+        pending_.start();
+        return {};
+    }
+    if (ativos) {
+        switch (index.column()) {
+        case 0: return qv::printing::seisDigitos(l->numero);
+        case 1: return l->extenso;
+        case 2: return qv::dates::toScreen(l->data);
+        case 3: return l->valor.toScreen();
+        }
+        return {};
+    }
+    switch (index.column()) {
+    case 0: return qv::printing::seisDigitos(l->numero);
+    case 1: return l->exclusao.toString(QStringLiteral("dd/MM/yyyy hh:mm"));
+    case 2: return l->motivo;
+    case 3: return l->id ? l->valor.toScreen() : QString();
+    case 4: return l->extenso;
+    }
+    return {};
+}
+
+QVariant ReciboHistoryModel::headerData(int section, Qt::Orientation o, int role) const
+{
+    if (o != Qt::Horizontal || role != Qt::DisplayRole)
+        return {};
+    static const QStringList ativos{QStringLiteral("Nº Recibo"), QStringLiteral("Nome"), QStringLiteral("Data"),
+                                    QStringLiteral("Valor")};
+    static const QStringList excluidos{QStringLiteral("Recibo"), QStringLiteral("Exclusão"),
+                                       QStringLiteral("Motivo exclusão"), QStringLiteral("Valor"),
+                                       QStringLiteral("Nome")};
+    return (list_.pagina() == r::Pagina::Ativos ? ativos : excluidos).value(section);
+}
+
+ReciboHistory::ReciboHistory(qv::TDM& dm, qv::Dialogs& dialogs, ReceiptSide lado, QWidget* parent)
+    : QWidget(parent), dm_(dm), dialogs_(dialogs), lado_(lado)
+{
+    const QString side = lado == ReceiptSide::Saida ? QStringLiteral("Saida") : QStringLiteral("Entrada");
+    setObjectName(QStringLiteral("historico") + side);
+    ativos_ = new ReciboHistoryModel(dm, dialogs, lado, r::Pagina::Ativos, this);
+    excluidos_ = new ReciboHistoryModel(dm, dialogs, lado, r::Pagina::Excluidos, this);
+
+    auto* box = new QVBoxLayout(this);
+    box->setContentsMargins(4, 4, 4, 4);
+    auto* find = new QHBoxLayout;
+    find->addWidget(new QLabel(QStringLiteral("Localizar Recibo Nº:"), this));
+    localizar_ = new QLineEdit(this);
+    localizar_->setObjectName(QStringLiteral("edtLocalizar") + side);
+    localizar_->setMaxLength(10);
+    find->addWidget(localizar_, 1);
+    box->addLayout(find);
+    connect(localizar_, &QLineEdit::textEdited, this, &ReciboHistory::localizar);
+
+    pages_ = new QTabWidget(this);
+    pages_->setObjectName(QStringLiteral("pcHistorico") + side);
+    gridAtivos_ = grid(ativos_, QStringLiteral("gridAtivos") + side);
+    gridExcluidos_ = grid(excluidos_, QStringLiteral("gridExcluidos") + side);
+    pages_->addTab(gridAtivos_, QStringLiteral("Ativos"));
+    pages_->addTab(gridExcluidos_, QStringLiteral("Excluídos"));
+    box->addWidget(pages_, 3);
+    connect(pages_, &QTabWidget::currentChanged, this, &ReciboHistory::pageChanged);
+
+    auto* filter = new QHBoxLayout;
+    filter->addWidget(new QLabel(QStringLiteral("Filtrar por..."), this));
+    filtroCampo_ = new QComboBox(this);
+    filtroCampo_->setObjectName(QStringLiteral("cbFiltro") + side);
+    filtroCampo_->addItems({QStringLiteral("Nome"), QStringLiteral("Valor"), QStringLiteral("Data")});
+    filter->addWidget(filtroCampo_);
+    filtroTexto_ = new QLineEdit(this);
+    filtroTexto_->setObjectName(QStringLiteral("edtFiltro") + side);
+    filter->addWidget(filtroTexto_, 1);
+    auto* filtrar = new QPushButton(QStringLiteral("Filtrar"), this);
+    filtrar->setObjectName(QStringLiteral("btnFiltrar") + side);
+    filter->addWidget(filtrar);
+    box->addLayout(filter);
+    connect(filtrar, &QPushButton::clicked, this, &ReciboHistory::filtrar);
+    connect(filtroTexto_, &QLineEdit::returnPressed, this, &ReciboHistory::filtrar);
+
+    itens_ = new QPlainTextEdit(this);
+    itens_->setObjectName(QStringLiteral("memoItens") + side);
+    itens_->setReadOnly(true);
+    itens_->setMaximumHeight(80);
+    box->addWidget(itens_, 1);
+    forma_ = new QLabel(this);
+    forma_->setObjectName(QStringLiteral("lblForma") + side);
+    forma_->setTextFormat(Qt::PlainText);
+    box->addWidget(forma_);
+
+    auto* actions = new QHBoxLayout;
+    reimprimir_ = new QPushButton(QStringLiteral("Reimprimir"), this);
+    reimprimir_->setObjectName(QStringLiteral("btnReimprimir") + side);
+    excluir_ = new QPushButton(QStringLiteral("Excluir"), this);
+    excluir_->setObjectName(QStringLiteral("btnExcluirRecibo") + side);
+    actions->addStretch();
+    actions->addWidget(reimprimir_);
+    actions->addWidget(excluir_);
+    box->addLayout(actions);
+    connect(reimprimir_, &QPushButton::clicked, this, &ReciboHistory::reimprimir);
+    connect(excluir_, &QPushButton::clicked, this, &ReciboHistory::excluir);
+}
+
+QTableView* ReciboHistory::grid(ReciboHistoryModel* model, const QString& name)
+{
+    auto* v = new QTableView(this);
+    v->setObjectName(name);
+    v->setModel(model);
+    v->setSelectionBehavior(QAbstractItemView::SelectRows);
+    v->setSelectionMode(QAbstractItemView::SingleSelection);
+    v->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    v->setAlternatingRowColors(true);
+    v->setWordWrap(false);
+    // Fixed row heights: the grid never asks about rows it does not show.
+    v->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    v->verticalHeader()->setDefaultSectionSize(v->fontMetrics().height() + 8);
+    v->verticalHeader()->hide();
+    v->horizontalHeader()->setStretchLastSection(false);
+    v->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    connect(v->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &ReciboHistory::showDetails);
+    connect(model, &QAbstractItemModel::modelReset, this, [this, v, model] {
+        const bool ativos = model == ativos_;
+        v->setColumnWidth(0, 80);
+        v->setColumnWidth(1, ativos ? 230 : 120);
+        v->setColumnWidth(2, ativos ? 85 : 160);
+        v->setColumnWidth(3, 95);
+        if (!ativos)
+            v->setColumnWidth(4, 200);
+        showDetails();
+    });
+    return v;
+}
+
+void ReciboHistory::reload()
+{
+    ativos_->reload();
+    excluidos_->reload();
+    if (ativos_->rowCount() > 0)
+        gridAtivos_->selectRow(0);
+    if (excluidos_->rowCount() > 0)
+        gridExcluidos_->selectRow(0);
+    showDetails();
+}
+
+void ReciboHistory::selectId(qint64 id)
+{
+    const int row = ativos_->list().rowOfId(id);
+    if (row < 0)
+        return;
+    pages_->setCurrentIndex(0);
+    gridAtivos_->selectRow(row);
+    gridAtivos_->scrollTo(ativos_->index(row, 0));
+}
+
+qint64 ReciboHistory::selectedId() const
+{
+    if (pages_->currentIndex() != 0)
+        return 0;
+    const QModelIndex i = gridAtivos_->currentIndex();
+    const r::LinhaHistorico* l = i.isValid() ? ativos_->line(i.row()) : nullptr;
+    return l ? l->id : 0;
+}
+
+void ReciboHistory::showDetails()
+{
+    const bool ativos = pages_->currentIndex() == 0;
+    QTableView* v = ativos ? gridAtivos_ : gridExcluidos_;
+    ReciboHistoryModel* m = ativos ? ativos_ : excluidos_;
+    const QModelIndex i = v->currentIndex();
+    const r::LinhaHistorico* l = i.isValid() ? m->line(i.row()) : nullptr;
+    if (!l || l->id == 0) {
+        itens_->clear();
+        forma_->clear();
+        return;
+    }
+    QStringList lines;
+    try {
+        dm_.run([&] { lines = r::detalheItens(dm_.db(), dm_.session.codStr, l->id); });
+    } catch (const qv::db::DbError& e) {
+        dialogs_.message(qv::failureMessage(e));
+    }
+    itens_->setPlainText(lines.join(QLatin1Char('\n')));
+    forma_->setText(r::formaTexto(l->pagamento));
+}
+
+void ReciboHistory::pageChanged()
+{
+    // The deleted page only shows: nothing there is reprinted or deleted again.
+    const bool ativos = pages_->currentIndex() == 0;
+    reimprimir_->setEnabled(ativos);
+    excluir_->setEnabled(ativos);
+    if (!ativos)
+        excluidos_->reload();
+    showDetails();
+}
+
+void ReciboHistory::reimprimir()
+{
+    const qint64 id = selectedId();
+    if (id == 0 || busy_)
+        return;
+    busy_ = true;
+    const auto release = qScopeGuard([this] { busy_ = false; });
+    QString message;
+    std::optional<qv::printing::CashReceipt> rec;
+    try {
+        rec = r::reimprimir(dm_, lado_, id, &message);
+    } catch (const qv::db::DbError& e) {
+        message = qv::failureMessage(e);
+    }
+    if (!rec) {
+        if (!message.isEmpty())
+            dialogs_.message(message);
+        return;
+    }
+    qv::ui::printCashReceipt(dm_, dialogs_, window(), *rec);
+}
+
+void ReciboHistory::excluir()
+{
+    const qint64 id = selectedId();
+    if (id == 0 || busy_)
+        return;
+    busy_ = true;
+    const auto release = qScopeGuard([this] { busy_ = false; });
+    const r::Outcome out = r::excluir(dm_, lado_, id);
+    if (!out.ok) {
+        if (!out.cancelled && !out.message.isEmpty())
+            dialogs_.message(out.message);
+        if (out.message == r::kReciboInexistente)
+            reload();
+        return;
+    }
+    const int row = gridAtivos_->currentIndex().row();
+    ativos_->reload();
+    excluidos_->reload();
+    if (ativos_->rowCount() > 0)
+        gridAtivos_->selectRow(std::min(row, ativos_->rowCount() - 1));
+    showDetails();
+    emit changed();
+}
+
+void ReciboHistory::filtrar()
+{
+    r::Filtro f;
+    f.campo = static_cast<r::Filtro::Campo>(filtroCampo_->currentIndex());
+    f.texto = filtroTexto_->text();
+    ativos_->list().setFiltro(f);
+    excluidos_->list().setFiltro(f);
+    reload();
+}
+
+void ReciboHistory::localizar(const QString& text)
+{
+    const bool ativos = pages_->currentIndex() == 0;
+    QTableView* v = ativos ? gridAtivos_ : gridExcluidos_;
+    ReciboHistoryModel* m = ativos ? ativos_ : excluidos_;
+    const int row = m->locate(text);
+    if (row < 0)
+        return;
+    v->selectRow(row);
+    v->scrollTo(m->index(row, 0), QAbstractItemView::PositionAtCenter);
+}
