@@ -28,6 +28,7 @@
 #include "ui/cardtab.h"
 #include "printing/receiptnumbers.h"
 #include "ui/memberform.h"
+#include "ui/reciboform.h"
 #include "ui/searchblock.h"
 #include "app/netwatch.h"
 #include "db/database.h"
@@ -301,6 +302,18 @@ QWidget* TfPrincipal::buildFluxo()
     counters->addWidget(reciboEntrada_);
     counters->addStretch();
     r->insertLayout(0, counters);
+    // The exit and entry receipt screens, each with its counter panel.
+    auto receipts = [&](qv::printing::ReceiptSide lado, const char* page, QLabel* panel) {
+        QWidget* host = recibos->findChild<QWidget*>(QLatin1String(page));
+        auto* form = new ReciboForm(dm_, dialogs_, lado, host);
+        (new QVBoxLayout(host))->addWidget(form);
+        form->setNumberPanel(panel);
+        connect(form, &ReciboForm::countersStale, this, &TfPrincipal::refreshReceiptCounters);
+        connect(form, &ReciboForm::tillChanged, this, &TfPrincipal::refreshCaixaBalance);
+        return form;
+    };
+    recibosSaida_ = receipts(qv::printing::ReceiptSide::Saida, "tabRecibosSaida", reciboSaida_);
+    recibosEntrada_ = receipts(qv::printing::ReceiptSide::Entrada, "tabRecibosEntrada", reciboEntrada_);
 
     // The till's daily history, editable in place, on the reports page.
     QWidget* consultas = fluxo->findChild<QWidget*>(QStringLiteral("tabRelatoriosConsultas"));

@@ -26,6 +26,7 @@ class TDM;
 class LogViewer;
 class CaixaHistory;
 class DuesTab;
+class ReciboForm;
 class MemberForm;
 class CardTab;
 class SearchBlock;
@@ -97,6 +98,8 @@ private:
     QDate caixaDay_;
     QLabel* reciboSaida_ = nullptr;
     QLabel* reciboEntrada_ = nullptr;
+    ReciboForm* recibosSaida_ = nullptr;
+    ReciboForm* recibosEntrada_ = nullptr;
     qv::NetWatch* netWatch_ = nullptr;
     std::unique_ptr<qv::dues::BackgroundRefresh> standingRefresh_;
     QLabel* totalCadastros_ = nullptr;
