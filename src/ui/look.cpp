@@ -8,12 +8,28 @@
 #include <QSplitter>
 #include <QWidget>
 #include <QTranslator>
+#include <QStyle>
 #include <QStyleFactory>
 
 namespace qv::ui {
 
+namespace {
+QString& platformStyle()
+{
+    static QString name;
+    return name;
+}
+}  // namespace
+
+QString platformStyleName()
+{
+    return platformStyle().isEmpty() ? QStringLiteral("Fusion") : platformStyle();
+}
+
 void applyBaseLook()
 {
+    if (platformStyle().isEmpty() && QApplication::style())
+        platformStyle() = QApplication::style()->name();
     // Fusion draws alike on every platform, so what the staff see matches
     // the manuals and the pictures the federation sends out.
     if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion")))

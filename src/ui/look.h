@@ -20,6 +20,9 @@ void markBuilt(QWidget* w, bool built);
 
 // Call once, right after the application object exists.
 void applyBaseLook();
+// The style the platform gave the program before the base look replaced
+// it (the look "Original", ui/looks.h).
+QString platformStyleName();
 
 // Gives a window the size it asks for, or less where the screen's free
 // area (taskbar and title bar left out) is smaller, centred on that area.

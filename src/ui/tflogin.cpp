@@ -20,6 +20,7 @@
 #include "db/database.h"
 #include "db/dates.h"
 #include "ui/artwork.h"
+#include "ui/looks.h"
 
 namespace {
 
@@ -254,6 +255,8 @@ void TfLogin::entrar()
         dialogs_.message(*refusal);
         return;
     }
+    // The look follows the user.
+    qv::ui::applyLook(dm_.session.aparencia);
     accept();
 }
 

@@ -30,6 +30,8 @@
 #include "ui/memberform.h"
 #include "ui/reciboform.h"
 #include "ui/searchblock.h"
+#include "ui/settingstab.h"
+#include "ui/videosdialog.h"
 #include "app/netwatch.h"
 #include "db/database.h"
 #include "db/dates.h"
@@ -376,18 +378,19 @@ QWidget* TfPrincipal::buildConvenios()
 QWidget* TfPrincipal::buildConfiguracoes()
 {
     QWidget* tab = page(QStringLiteral("tabConfiguracoes"));
-    auto* grid = new QGridLayout(tab);
-    grid->addWidget(area(QStringLiteral("Dados do Sindicato"), QStringLiteral("grpDadosSindicato"), tab), 0, 0, 2, 1);
-    grid->addWidget(area(QStringLiteral("Valores, Numerações e Inadimplência"), QStringLiteral("grpValores"), tab), 0,
-                    1);
-    grid->addWidget(area(QStringLiteral("Usuários"), QStringLiteral("grpUsuarios"), tab), 1, 1);
-    grid->addWidget(area(QStringLiteral("Aparência"), QStringLiteral("grpAparencia"), tab), 2, 0);
-    grid->addWidget(area(QStringLiteral("Impressora"), QStringLiteral("grpImpressora"), tab), 2, 1);
-    grid->setColumnStretch(0, 1);
-    grid->setColumnStretch(1, 1);
-    grid->setRowStretch(0, 2);
-    grid->setRowStretch(1, 1);
-    grid->setRowStretch(2, 1);
+    auto* box = new QVBoxLayout(tab);
+    box->setContentsMargins(0, 0, 0, 0);
+    auto* settings = new SettingsTab(dm_, dialogs_, tab);
+    box->addWidget(settings);
+    connect(this, &TfPrincipal::firstShown, settings, &SettingsTab::fill);
+    connect(this, &TfPrincipal::tabEntered, settings, [settings](int index) {
+        if (index == Configuracoes)
+            settings->fill();
+    });
+    connect(settings, &SettingsTab::valuesSaved, this, [this] {
+        refreshReceiptCounters();
+        mensalidades_->reset();
+    });
     return tab;
 }
 
@@ -413,6 +416,10 @@ QWidget* TfPrincipal::buildInformacoes()
     videos->setObjectName(QStringLiteral("btnVideoTutoriais"));
     videos->setMinimumHeight(32);
     connect(videos, &QPushButton::clicked, this, &TfPrincipal::videoTutorialsRequested);
+    connect(this, &TfPrincipal::videoTutorialsRequested, this, [this] {
+        VideosDialog dlg(dm_, dialogs_, this);
+        dlg.exec();
+    });
     // Enabled once the lessons are taken up by whoever shows them.
     btnVideos_ = videos;
     qv::ui::markBuilt(videos, false);
