@@ -168,7 +168,7 @@ QWidget* SettingsTab::buildDados()
     l->addWidget(usaFet_, 1, Qt::AlignTop);
     f->addRow(logo);
 
-    auto* salvar = button(QStringLiteral("Salvar"), "btnSalvarDados", dados);
+    auto* salvar = button(QStringLiteral("Salvar"), "btnSalvarDadosSindicato", dados);
     connect(salvar, &QPushButton::clicked, this, &SettingsTab::saveDados);
     auto* b = new QHBoxLayout;
     b->addStretch();

@@ -416,13 +416,13 @@ QWidget* TfPrincipal::buildInformacoes()
     videos->setObjectName(QStringLiteral("btnVideoTutoriais"));
     videos->setMinimumHeight(32);
     connect(videos, &QPushButton::clicked, this, &TfPrincipal::videoTutorialsRequested);
+    // Enabled once the lessons are taken up by whoever shows them.
+    btnVideos_ = videos;
+    qv::ui::markBuilt(videos, false);
     connect(this, &TfPrincipal::videoTutorialsRequested, this, [this] {
         VideosDialog dlg(dm_, dialogs_, this);
         dlg.exec();
     });
-    // Enabled once the lessons are taken up by whoever shows them.
-    btnVideos_ = videos;
-    qv::ui::markBuilt(videos, false);
     auto* b = new QHBoxLayout;
     b->addWidget(videos);
     b->addStretch();
