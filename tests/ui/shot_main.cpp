@@ -3,7 +3,9 @@
 // and saves a picture of one of them. SCREEN is "splash", "login",
 // "login-servidor" (the login with the server field unlocked) or the caption of a main tab
 // (default "Sócios"), optionally followed by "/" and a sub-tab caption, or
-// "Sócios#TEXT": the member search of that tab finds TEXT and loads it.
+// "Sócios#TEXT": the member search of that tab finds TEXT and loads it, or
+// "TAB@BUTTON": the button of that object name is clicked and the dialog it
+// opens is pictured.
 
 #include <QApplication>
 #include <QComboBox>
@@ -11,6 +13,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTimer>
 #include <cstdio>
 
 #include "app/datamodule.h"
@@ -119,7 +122,8 @@ int main(int argc, char** argv)
         return 1;
     }
     principal.show();
-    const QString target = screen.section(QLatin1Char('#'), 0, 0);
+    const QString clicked = screen.section(QLatin1Char('@'), 1);
+    const QString target = screen.section(QLatin1Char('@'), 0, 0).section(QLatin1Char('#'), 0, 0);
     const QString search = screen.section(QLatin1Char('#'), 1);
     const QString mainTab = target.section(QLatin1Char('/'), 0, 0);
     const QString subTab = target.section(QLatin1Char('/'), 1);
@@ -145,6 +149,23 @@ int main(int argc, char** argv)
         }
         text->setText(search);
         QMetaObject::invokeMethod(text, "returnPressed");
+    }
+    if (!clicked.isEmpty()) {
+        auto* b = principal.findChild<QPushButton*>(clicked);
+        if (!b) {
+            std::fprintf(stderr, "no button %s\n", qPrintable(clicked));
+            return 1;
+        }
+        int rc = 1;
+        QTimer::singleShot(500, [&] {
+            if (QWidget* dialog = QApplication::activeModalWidget()) {
+                rc = save(dialog, out);
+                dialog->close();
+            }
+        });
+        b->click();
+        principal.close();
+        return rc;
     }
     int rc = save(&principal, out);
     // Leave as the program would, so the picture run is an ordinary session.
