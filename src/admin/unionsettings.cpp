@@ -5,7 +5,6 @@
 
 #include "app/audit.h"
 #include "db/database.h"
-#include "db/datasets.h"
 #include "db/text.h"
 
 namespace qv::admin {
@@ -87,18 +86,6 @@ UnionSettings loadSettings(QSqlDatabase db, const QString& codStr)
     v.rubricaCaixa = q.value(17).toString();
     u.impressora = q.value(18).toInt();
     return u;
-}
-
-QVector<EntryAccount> entryAccounts(QSqlDatabase db, const QString& codStr)
-{
-    QVector<EntryAccount> out;
-    db::Query q = db::openDataset(db, QStringLiteral("qryContasEntrada"), {{QStringLiteral("codstr"), codStr}});
-    while (q.next()) {
-        const QString conta = q.value(QStringLiteral("conta")).toString();
-        if (!conta.trimmed().isEmpty())
-            out.push_back({q.value(QStringLiteral("id")).toInt(), conta});
-    }
-    return out;
 }
 
 Outcome saveUnionData(QSqlDatabase db, const Session& s, const UnionData& shown, const UnionData& edited,

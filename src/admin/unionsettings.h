@@ -56,13 +56,6 @@ struct UnionSettings {
 // The union's row; a union without one reads as the table's defaults.
 UnionSettings loadSettings(QSqlDatabase db, const QString& codStr);
 
-// An entry account of the two lists (the union's and the shared ones).
-struct EntryAccount {
-    int id = 0;
-    QString conta;  // "1.01 - MENSALIDADES"
-};
-QVector<EntryAccount> entryAccounts(QSqlDatabase db, const QString& codStr);
-
 // "Salvar" of "Dados do Sindicato". `shown` is what the tab was filled
 // with; only the fields that differ from it are written. `logo`: nullopt
 // when the logo was not touched, an empty array when "Limpar Logo" emptied

@@ -27,6 +27,7 @@
 #include "ui/fieldrules.h"
 #include "ui/look.h"
 #include "ui/looks.h"
+#include "ui/picklist.h"
 #include "ui/usersdialog.h"
 
 namespace a = qv::admin;
@@ -82,15 +83,6 @@ QLabel* note(const QString& text, QWidget* parent)
     f.setPointSizeF(f.pointSizeF() * 0.9);
     l->setFont(f);
     return l;
-}
-
-QComboBox* accountList(const char* name, QWidget* parent)
-{
-    auto* c = new QComboBox(parent);
-    c->setObjectName(QLatin1String(name));
-    c->setMinimumContentsLength(24);
-    c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    return c;
 }
 
 // The masks of the union's data, as the offices type them.
@@ -229,7 +221,7 @@ QWidget* SettingsTab::buildValores()
     s->addRow(note(QStringLiteral("- Valor referente a 1(um) mês. Caso a cobraça for anual, semestral ou "
                                   "trimestral, dividir pelo nº de meses correspondente."),
                    social));
-    rubricaMensa_ = accountList("cbRubricaMensa", social);
+    rubricaMensa_ = qv::ui::PickList::chart(QStringLiteral("cbRubricaMensa"), dm_, qv::chart::Chart::Entrada, social);
     s->addRow(QStringLiteral("Rubrica da mensalidade social:"), rubricaMensa_);
     pagManual_ = new QCheckBox(
         QStringLiteral("Utilizar método de pagamento por intervalo (Os valores são colocados manualmente)"), social);
@@ -251,7 +243,7 @@ QWidget* SettingsTab::buildValores()
 
     QGroupBox* conv = group(QStringLiteral("Convênios"), "grpConvenios", valores);
     auto* c = new QFormLayout(conv);
-    codContabil_ = accountList("cbCodContabil", conv);
+    codContabil_ = qv::ui::PickList::chart(QStringLiteral("cbCodContabil"), dm_, qv::chart::Chart::Entrada, conv);
     c->addRow(QStringLiteral("Rubrica"), codContabil_);
     rubricaCaixa_ = textField("edtRubricaCaixa", 20, conv);
     rubricaCaixa_->setMaximumWidth(160);
@@ -341,12 +333,8 @@ QString SettingsTab::maskedValue(const QLineEdit* e) const
 void SettingsTab::fill()
 {
     a::UnionSettings u;
-    QVector<a::EntryAccount> accounts;
     try {
-        if (!dm_.run([&] {
-                u = a::loadSettings(dm_.db(), dm_.session.codStr);
-                accounts = a::entryAccounts(dm_.db(), dm_.session.codStr);
-            }))
+        if (!dm_.run([&] { u = a::loadSettings(dm_.db(), dm_.session.codStr); }))
             return;
     } catch (const qv::db::DbError& e) {
         dialogs_.message(qv::failureMessage(e));
@@ -375,14 +363,11 @@ void SettingsTab::fill()
     pagManual_->setChecked(v.pagManual);
     meses_->setValue(v.meses);
     rubricaCaixa_->setText(v.rubricaCaixa);
-    for (QComboBox* list : {rubricaMensa_, codContabil_}) {
-        const QSignalBlocker block(list);
-        list->clear();
-        for (const a::EntryAccount& acc : accounts)
-            list->addItem(acc.conta, acc.id);
+    for (auto [list, id] : {std::pair{rubricaMensa_, v.rubricaMensa}, std::pair{codContabil_, v.codContabil}}) {
+        list->refill();
+        if (!list->setCurrentId(id))
+            list->clearChoice();
     }
-    rubricaMensa_->setCurrentIndex(rubricaMensa_->findData(v.rubricaMensa));
-    codContabil_->setCurrentIndex(codContabil_->findData(v.codContabil));
 
     if (QAbstractButton* b = impressora_->button(u.impressora != 0 ? 1 : 0))
         b->setChecked(true);
@@ -445,12 +430,12 @@ void SettingsTab::saveValores()
     in.reciboE = reciboE_->value();
     in.mesmo = mesmo_->isChecked();
     in.social = social_->text();
-    if (rubricaMensa_->currentIndex() >= 0)
-        in.rubricaMensa = rubricaMensa_->currentData().toInt();
+    if (const int id = rubricaMensa_->currentId())
+        in.rubricaMensa = id;
     in.pagManual = pagManual_->isChecked();
     in.meses = meses_->value();
-    if (codContabil_->currentIndex() >= 0)
-        in.codContabil = codContabil_->currentData().toInt();
+    if (const int id = codContabil_->currentId())
+        in.codContabil = id;
     in.rubricaCaixa = rubricaCaixa_->text();
     const qv::WriteToken token;
     if (!qv::ui::runAdmin(dm_, dialogs_, [&] { return a::saveValues(dm_.db(), dm_.session, shown_.valores, in, token); }))

@@ -19,6 +19,10 @@ class QLineEdit;
 class QPushButton;
 class QSpinBox;
 
+namespace qv::ui {
+class PickList;
+}
+
 namespace qv {
 class Dialogs;
 class TDM;
@@ -92,10 +96,10 @@ private:
     QSpinBox* reciboE_ = nullptr;
     QCheckBox* mesmo_ = nullptr;
     QLineEdit* social_ = nullptr;
-    QComboBox* rubricaMensa_ = nullptr;
+    qv::ui::PickList* rubricaMensa_ = nullptr;
     QCheckBox* pagManual_ = nullptr;
     QSpinBox* meses_ = nullptr;
-    QComboBox* codContabil_ = nullptr;
+    qv::ui::PickList* codContabil_ = nullptr;
     QLineEdit* rubricaCaixa_ = nullptr;
 
     QButtonGroup* impressora_ = nullptr;

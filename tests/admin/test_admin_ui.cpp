@@ -23,6 +23,7 @@
 #include "support/uisession.h"
 #include "ui/boarddialog.h"
 #include "ui/looks.h"
+#include "ui/picklist.h"
 #include "ui/settingstab.h"
 #include "ui/usersdialog.h"
 #include "ui/videosdialog.h"
@@ -111,12 +112,16 @@ TEST_F(AdminScreens, TheTabShowsTheSettingsAndSavesOnlyWhatChanged)
     w<QLineEdit>("edtNomeEntidade")->setText(QStringLiteral("STR DE TESTE"));
     w<QPushButton>("btnSalvarDadosSindicato")->click();
     w<QLineEdit>("edtSocial")->setText(QStringLiteral("42,00"));
+    // The dues account from the entry chart (the shared "MENSALIDADES SOCIAIS").
+    ASSERT_TRUE(w<ui::PickList>("cbRubricaMensa")->setCurrentId(3));
     w<QPushButton>("btnSalvarValores")->click();
     EXPECT_TRUE(ui.dialogs.messages.isEmpty()) << ui.said().toStdString();
     EXPECT_EQ(config("nome").toString(), QStringLiteral("STR DE TESTE"));
     EXPECT_EQ(config("cnpj").toString(), QStringLiteral("12345678000195"));
     EXPECT_EQ(config("recibo").toInt(), 11);
     EXPECT_EQ(config("social").toString(), QStringLiteral("42.00"));
+    EXPECT_EQ(config("rubricaMensa").toInt(), 3);
+    EXPECT_EQ(config("codContabil").toInt(), 0);  // left without a choice: kept
     // The dues form takes the new value.
     EXPECT_EQ(w<QLineEdit>("edtMensalidade")->text(), QStringLiteral("42,00"));
 
