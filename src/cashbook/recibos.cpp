@@ -6,6 +6,7 @@
 #include "app/datamodule.h"
 #include "app/session.h"
 #include "cashbook/caixa.h"
+#include "cashbook/quitacao.h"
 #include "db/database.h"
 #include "db/dates.h"
 #include "db/text.h"
@@ -197,6 +198,15 @@ void ItemList::setAdicional(int index, const QString& text)
         itens_[index].adicional = text;
 }
 
+std::optional<QString> checkCheque(const QString& numero)
+{
+    if (numero.isEmpty())
+        return kChequeSemNumero;
+    if (!soDigitos(numero) || numero.size() > kChequeDigitsMax)
+        return QStringLiteral("O numero do cheque deve conter apenas dígitos!");
+    return std::nullopt;
+}
+
 printing::ReceiptCounters counters(TDM& dm)
 {
     return printing::readReceiptCounters(dm.db(), dm.session.codStr);
@@ -217,12 +227,9 @@ Outcome salvar(TDM& dm, const ReceiptInput& in)
     if (formaUsaConta(in.lado, in.forma) && in.idConta <= 0)
         return refusal(cheque ? kContaChequeInvalida : kContaInvalida);
     const QString numeroCheque = in.cheque.trimmed();
-    if (cheque) {
-        if (numeroCheque.isEmpty())
-            return refusal(kChequeSemNumero);
-        if (!soDigitos(numeroCheque) || numeroCheque.size() > kChequeDigitsMax)
-            return refusal(QStringLiteral("O numero do cheque deve conter apenas dígitos!"));
-    }
+    if (cheque)
+        if (auto bad = checkCheque(numeroCheque))
+            return refusal(*bad);
     Money total;
     for (const Item& item : in.itens) {
         if (auto bad = checkItem(item))
@@ -500,7 +507,7 @@ Outcome excluir(TDM& dm, ReceiptSide lado, qint64 idRecibo)
 
     auto write = [&]() -> QString {
         QSqlDatabase db = dm.db();
-        db::Query r = db::exec(db, QStringLiteral("SELECT tipo, pagamento, valor, data, nRecibo ") + liveSql
+        db::Query r = db::exec(db, QStringLiteral("SELECT tipo, pagamento, valor, data, nRecibo, idPagamento ") + liveSql
                                        + QStringLiteral(" FOR UPDATE"),
                                live);
         if (!r.next())
@@ -510,18 +517,21 @@ Outcome excluir(TDM& dm, ReceiptSide lado, qint64 idRecibo)
         const Money valor = Money::fromSql(r.value(2));
         QDate data = dates::fromSql(r.value(3));
         const qint64 n = r.value(4).toLongLong();
+        const qint64 idPagamento = r.value(5).toLongLong();
         db::exec(db, QStringLiteral("UPDATE Recibos SET status = 1 WHERE id = ? AND codStr = ? AND status = 0"),
                  {idRecibo, s.codStr});
         db::exec(db,
                  QStringLiteral("INSERT INTO HistoricoDelete (CodStr, tipo, recibo, data, motivo) VALUES (?, ?, ?, ?, ?)"),
                  {s.codStr, lado == ReceiptSide::Saida ? 1 : 2, n, dates::toSql(QDateTime::currentDateTime()), *motivo});
-        if (pagamento == QLatin1String("D")) {
-            // A legacy receipt without a usable date gives its money back today.
-            if (caixa::checkMovementDate(data))
-                data = QDate::currentDate();
+        // A legacy receipt without a usable date gives its money back today.
+        if (caixa::checkMovementDate(data))
+            data = QDate::currentDate();
+        std::optional<Money> manual;
+        if (pagamento == QLatin1String("D"))
             caixa::atualizaCaixa(db, s.codStr, lado == ReceiptSide::Saida ? caixa::Kind::Entrada : caixa::Kind::Saida,
                                  valor, data);
-        }
+        else if (pagamento == QLatin1String("V"))
+            manual = quitacao::devolveDinheiroDividido(db, s.codStr, idPagamento, data);
         if (tipo == QLatin1String("C")) {
             // The order's payment goes with its receipt, and the order it
             // had closed is open again.
@@ -535,14 +545,17 @@ Outcome excluir(TDM& dm, ReceiptSide lado, qint64 idRecibo)
                      {idRecibo, s.codStr});
         }
         gravaLog(db, s, QStringLiteral("Excluiu"), QStringLiteral("Recibos"), rotulo(lado) + QString::number(n));
-        return QString::number(n);
+        return QString::number(n) + (manual ? QLatin1Char(';') + QString::number(manual->cents()) : QString());
     };
     Outcome out;
     try {
         std::optional<Written> w = dm.runOnce(write);
         if (!w)
             return cancelled();
-        out.saved.numero = w->outcome.toInt();
+        const QStringList parts = w->outcome.split(QLatin1Char(';'));
+        out.saved.numero = parts.value(0).toInt();
+        if (parts.size() > 1)
+            out.aviso = quitacao::avisoDinheiroDividido(Money::fromCents(parts.value(1).toLongLong()));
     } catch (const Refused& r) {
         return refusal(r.message);
     } catch (const db::DbError& e) {

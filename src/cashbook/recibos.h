@@ -109,6 +109,8 @@ private:
 
 // Checks of one item, as "Incluir" makes them (also run again by the save).
 std::optional<QString> checkItem(const Item& item);
+// A cheque number written by a payment: given, digits only, and fitting.
+std::optional<QString> checkCheque(const QString& numero);
 
 // What "Imprimir Recibo" hands to the save.
 struct ReceiptInput {
@@ -136,6 +138,7 @@ struct Outcome {
     bool ok = false;
     bool cancelled = false;     // the user gave the link up or cancelled a question
     QString message;            // the refusal or the failure, when not ok
+    QString aviso;              // after a deletion: what the clerk must correct by hand
     Saved saved;
     printing::CashReceipt recibo;  // ready to print, when ok
 };
@@ -161,6 +164,8 @@ std::optional<printing::CashReceipt> reimprimir(TDM& dm, ReceiptSide lado, qint6
 // cancel stops, empty accepted), then one transaction: status, the
 // deletion record, the till reversal for cash from the receipt's date, an
 // order payment's PagPedidos row and its order reopened, the audit entry.
+// A receipt a split settled gives back the split's cash part when it was
+// settled alone; otherwise `aviso` names the cash to correct by hand.
 // A receipt no longer live changes nothing.
 Outcome excluir(TDM& dm, ReceiptSide lado, qint64 idRecibo);
 
