@@ -358,6 +358,9 @@ void ReciboHistory::excluir()
             reload();
         return;
     }
+    // A split that also paid other documents leaves its cash to the clerk.
+    if (!out.aviso.isEmpty())
+        dialogs_.message(out.aviso);
     const int row = gridAtivos_->currentIndex().row();
     ativos_->reload();
     excluidos_->reload();
