@@ -24,6 +24,8 @@
 #include "dues/backgroundrefresh.h"
 #include "ui/duestab.h"
 #include "ui/logviewer.h"
+#include "ui/banktabs.h"
+#include "ui/cadastros.h"
 #include "ui/caixaviews.h"
 #include "ui/cardtab.h"
 #include "printing/receiptnumbers.h"
@@ -316,6 +318,14 @@ QWidget* TfPrincipal::buildFluxo()
     };
     recibosSaida_ = receipts(qv::printing::ReceiptSide::Saida, "tabRecibosSaida", reciboSaida_);
     recibosEntrada_ = receipts(qv::printing::ReceiptSide::Entrada, "tabRecibosEntrada", reciboEntrada_);
+
+    // The registers every cash-book screen picks from, and the bank movements.
+    auto* cadastros = fluxo->findChild<QWidget*>(QStringLiteral("tabCadastros"));
+    (new QVBoxLayout(cadastros))->addWidget(new CadastrosPage(dm_, cadastros));
+    auto* movimentacoes = fluxo->findChild<QWidget*>(QStringLiteral("tabMovimentacoes"));
+    auto* movimentos = new MovementsPage(dm_, movimentacoes);
+    (new QVBoxLayout(movimentacoes))->addWidget(movimentos);
+    connect(movimentos, &MovementsPage::tillChanged, this, &TfPrincipal::refreshCaixaBalance);
 
     // The till's daily history, editable in place, on the reports page.
     QWidget* consultas = fluxo->findChild<QWidget*>(QStringLiteral("tabRelatoriosConsultas"));
