@@ -13,6 +13,7 @@
 
 #include "app/datamodule.h"
 #include "db/dates.h"
+#include "members/member.h"
 #include "people/people.h"
 #include "ui/datefield.h"
 #include "ui/formfields.h"
@@ -34,6 +35,12 @@ QVBoxLayout* registerLayout(QWidget* tab, const QString& title, const char* name
     form->setHorizontalSpacing(8);
     box->addLayout(form);
     return box;
+}
+
+// A document or phone stored as the bare mask reads as nothing in a grid.
+QString shown(const QString& masked)
+{
+    return qv::members::blankMask(masked) ? QString() : masked;
 }
 
 void tell(qv::TDM& dm, const p::Outcome& o)
@@ -106,7 +113,7 @@ void PeopleTab::reload()
     QVector<QStringList> cells;
     QVector<int> ids;
     for (const p::Person& r : rows) {
-        cells.push_back({r.nome, r.abrev, r.cpf, qv::dates::toScreen(r.nascimento), r.fone});
+        cells.push_back({r.nome, r.abrev, shown(r.cpf), qv::dates::toScreen(r.nascimento), shown(r.fone)});
         ids.push_back(r.id);
     }
     u::fillGrid(grid_, cells, ids);
@@ -197,7 +204,7 @@ void CompaniesTab::reload()
     QVector<QStringList> cells;
     QVector<int> ids;
     for (const p::Company& r : rows) {
-        cells.push_back({r.nome, r.abrev, r.cnpj, r.fone});
+        cells.push_back({r.nome, r.abrev, shown(r.cnpj), shown(r.fone)});
         ids.push_back(r.id);
     }
     u::fillGrid(grid_, cells, ids);
