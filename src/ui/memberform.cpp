@@ -21,6 +21,7 @@
 #include "app/datamodule.h"
 #include "db/database.h"
 #include "ui/datefield.h"
+#include "ui/dependentstab.h"
 #include "ui/fieldrules.h"
 #include "ui/look.h"
 
@@ -183,10 +184,10 @@ MemberForm::MemberForm(qv::TDM& dm, qv::Dialogs& dialogs, QWidget* parent)
     pages_ = new QTabWidget(this);
     pages_->setObjectName(QStringLiteral("pcCadastro"));
     pages_->addTab(buildAdditional(), QStringLiteral("Dados Adicionais"));
-    // Filled by the dependents' and holdings' screens.
-    auto* dependentes = new QWidget(pages_);
-    dependentes->setObjectName(QStringLiteral("tabDependentes"));
+    auto* dependentes = new DependentsTab(dm_, dialogs_, pages_);
     pages_->addTab(dependentes, QStringLiteral("Dependentes"));
+    connect(this, &MemberForm::shown, dependentes, &DependentsTab::setMember);
+    // Filled by the holdings' screen.
     auto* posses = new QWidget(pages_);
     posses->setObjectName(QStringLiteral("tabPossesCulturas"));
     pages_->addTab(posses, QStringLiteral("Posses e Culturas"));

@@ -282,7 +282,7 @@ TEST_F(Screens, PagesNotBuiltYetAreDisabledWithATip)
     // The member form's own sub-tabs too, not only the main window's.
     auto* cadastro = w<QTabWidget>("pcCadastro");
     EXPECT_TRUE(cadastro->isTabEnabled(0));
-    for (int i : {1, 2}) {
+    for (int i : {2}) {
         SCOPED_TRACE(cadastro->tabText(i).toStdString());
         EXPECT_FALSE(cadastro->isTabEnabled(i));
         EXPECT_EQ(cadastro->tabToolTip(i), qv::ui::kNotYet);
