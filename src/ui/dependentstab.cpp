@@ -19,6 +19,7 @@
 #include "members/member.h"
 #include "ui/datefield.h"
 #include "ui/fieldrules.h"
+#include "ui/formfields.h"
 #include "ui/formparts.h"
 #include "ui/gridlist.h"
 #include "ui/look.h"
@@ -67,7 +68,7 @@ DependentsTab::DependentsTab(qv::TDM& dm, qv::Dialogs& dialogs, QWidget* parent)
 
     auto* group = new QGroupBox(QStringLiteral("Incluir Dependentes"), this);
     group->setObjectName(QStringLiteral("grpIncluirDependentes"));
-    nome_ = upperField(QStringLiteral("edtNomeDependente"), 45, group);
+    nome_ = upperField("edtNomeDependente", 45, group);
     parentesco_ = new QComboBox(group);
     parentesco_->setObjectName(QStringLiteral("cbParentesco"));
     parentesco_->setEditable(true);
@@ -75,9 +76,9 @@ DependentsTab::DependentsTab(qv::TDM& dm, qv::Dialogs& dialogs, QWidget* parent)
     parentesco_->addItems(m::parentescoNames());
     upperCase(parentesco_->lineEdit(), m::kParentescoMax);
     parentesco_->setMinimumContentsLength(m::kParentescoMax);
-    ci_ = textField(QStringLiteral("edtCIDependente"), 11, group);
+    ci_ = textField("edtCIDependente", 11, group);
     ci_->setFixedWidth(fieldWidth(ci_, 12));
-    cpf_ = maskedField(QStringLiteral("edtCPFDependente"), kCpfMask, group);
+    cpf_ = maskedField("edtCPFDependente", kCpfMask, group);
     nascimento_ = new DateField(QStringLiteral("dtNascimentoDependente"), dialogs_, group);
     sexo_ = new QButtonGroup(group);
     QGroupBox* sexo = choiceGroup(QStringLiteral("Sexo"), QStringLiteral("rgSexoDependente"), m::sexoNames(),

@@ -4,46 +4,10 @@
 #include <QButtonGroup>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QLabel>
-#include <QLineEdit>
 #include <QRadioButton>
 
-#include "ui/fieldrules.h"
 
 namespace qv::ui {
-
-QLabel* caption(const QString& text, QWidget* parent)
-{
-    auto* l = new QLabel(text, parent);
-    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    return l;
-}
-
-QLineEdit* textField(const QString& objectName, int maxLength, QWidget* parent)
-{
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(objectName);
-    limitChars(e, maxLength);
-    return e;
-}
-
-QLineEdit* upperField(const QString& objectName, int maxLength, QWidget* parent)
-{
-    QLineEdit* e = textField(objectName, maxLength, parent);
-    upperCase(e, maxLength);
-    return e;
-}
-
-QLineEdit* maskedField(const QString& objectName, const QString& mask, QWidget* parent)
-{
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(objectName);
-    e->setInputMask(mask);
-    QString sample = mask;
-    sample.replace(QLatin1Char('9'), QLatin1Char('0'));
-    e->setFixedWidth(e->fontMetrics().horizontalAdvance(sample) + 18);
-    return e;
-}
 
 int fieldWidth(const QWidget* w, int chars)
 {
