@@ -64,6 +64,7 @@ QSpinBox* numberField(const char* name, int min, int max, QWidget* parent)
     s->setRange(min, max);
     s->setButtonSymbols(QAbstractSpinBox::NoButtons);
     s->setAlignment(Qt::AlignRight);
+    s->setMaximumWidth(110);
     return s;
 }
 
@@ -103,9 +104,9 @@ SettingsTab::SettingsTab(qv::TDM& dm, qv::Dialogs& dialogs, QWidget* parent)
     auto* row = new QHBoxLayout(content);
     row->setContentsMargins(6, 6, 6, 6);
     row->setSpacing(10);
-    row->addWidget(buildDados(), 5);
+    row->addWidget(buildDados(), 4);
     row->addWidget(buildValores(), 5);
-    row->addWidget(buildSide(), 4);
+    row->addWidget(buildSide(), 3);
 
     // A smaller screen scrolls rather than squeezing the fields.
     auto* scroll = new QScrollArea(this);
@@ -192,10 +193,12 @@ QWidget* SettingsTab::buildValores()
     QGroupBox* valores =
         group(QStringLiteral("Valores, Numerações, Inadimplência e Rúbricas"), "grpValores", nullptr);
     auto* v = new QVBoxLayout(valores);
+    v->setSpacing(4);
 
     QGroupBox* recibo =
         group(QStringLiteral("Recibo (As numerações são incrementadas autumaticamente)"), "grpRecibo", valores);
     auto* r = new QFormLayout(recibo);
+    r->setVerticalSpacing(3);
     recibo_ = numberField("spnRecibo", 0, 999999999, recibo);
     reciboS_ = numberField("spnReciboS", 0, 999999999, recibo);
     reciboE_ = numberField("spnReciboE", 0, 999999999, recibo);
@@ -210,6 +213,7 @@ QWidget* SettingsTab::buildValores()
 
     QGroupBox* social = group(QStringLiteral("Social"), "grpSocial", valores);
     auto* s = new QFormLayout(social);
+    s->setVerticalSpacing(3);
     social_ = new QLineEdit(social);
     social_->setObjectName(QStringLiteral("edtSocial"));
     social_->setMaximumWidth(110);
@@ -224,7 +228,7 @@ QWidget* SettingsTab::buildValores()
     rubricaMensa_ = qv::ui::PickList::chart(QStringLiteral("cbRubricaMensa"), dm_, qv::chart::Chart::Entrada, social);
     s->addRow(QStringLiteral("Rubrica da mensalidade social:"), rubricaMensa_);
     pagManual_ = new QCheckBox(
-        QStringLiteral("Utilizar método de pagamento por intervalo (Os valores são colocados manualmente)"), social);
+        QStringLiteral("Utilizar método de pagamento por intervalo\n(Os valores são colocados manualmente)"), social);
     pagManual_->setObjectName(QStringLiteral("chkPagManual"));
     s->addRow(pagManual_);
     v->addWidget(social);
@@ -233,11 +237,11 @@ QWidget* SettingsTab::buildValores()
     auto* g = new QGridLayout(inad);
     meses_ = numberField("spnMeses", 0, 99, inad);
     meses_->setFixedWidth(48);
-    g->addWidget(new QLabel(QStringLiteral("Para um associado estar Em Dia ele pode "), inad), 0, 0, 1, 3);
-    g->addWidget(new QLabel(QStringLiteral("estar devendo até:"), inad), 1, 0);
-    g->addWidget(meses_, 1, 1);
-    g->addWidget(new QLabel(QStringLiteral("mes(es)."), inad), 1, 2);
-    g->addWidget(new QLabel(QStringLiteral("Após isso ele estará inadimplente."), inad), 2, 0, 1, 3);
+    g->setVerticalSpacing(2);
+    g->addWidget(new QLabel(QStringLiteral("Para um associado estar Em Dia ele pode estar devendo até:"), inad), 0, 0);
+    g->addWidget(meses_, 0, 1);
+    g->addWidget(new QLabel(QStringLiteral("mes(es)."), inad), 0, 2);
+    g->addWidget(new QLabel(QStringLiteral("Após isso ele estará inadimplente."), inad), 1, 0, 1, 3);
     g->setColumnStretch(3, 1);
     v->addWidget(inad);
 
