@@ -76,6 +76,15 @@ QPushButton* button(const QString& caption, const char* name, QWidget* parent)
     return b;
 }
 
+// A "Salvar" at the right end of its group.
+QHBoxLayout* atRight(QWidget* button)
+{
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    row->addWidget(button);
+    return row;
+}
+
 QLabel* note(const QString& text, QWidget* parent)
 {
     auto* l = new QLabel(text, parent);
@@ -163,10 +172,7 @@ QWidget* SettingsTab::buildDados()
 
     auto* salvar = button(QStringLiteral("Salvar"), "btnSalvarDadosSindicato", dados);
     connect(salvar, &QPushButton::clicked, this, &SettingsTab::saveDados);
-    auto* b = new QHBoxLayout;
-    b->addStretch();
-    b->addWidget(salvar);
-    f->addRow(b);
+    f->addRow(atRight(salvar));
     v->addWidget(dados);
 
     QGroupBox* impressora = group(QStringLiteral("Impressora Recibos"), "grpImpressora", col);
@@ -256,10 +262,7 @@ QWidget* SettingsTab::buildValores()
 
     auto* salvar = button(QStringLiteral("Salvar"), "btnSalvarValores", valores);
     connect(salvar, &QPushButton::clicked, this, &SettingsTab::saveValores);
-    auto* b = new QHBoxLayout;
-    b->addStretch();
-    b->addWidget(salvar);
-    v->addLayout(b);
+    v->addLayout(atRight(salvar));
     v->addStretch();
     return valores;
 }
@@ -294,10 +297,7 @@ QWidget* SettingsTab::buildSide()
     f->addRow(QStringLiteral("Confirmar nova senha:"), confirmaSenha_);
     auto* salvarSenha = button(QStringLiteral("Salvar"), "btnSalvarSenha", senha);
     connect(salvarSenha, &QPushButton::clicked, this, &SettingsTab::changePassword);
-    auto* sb = new QHBoxLayout;
-    sb->addStretch();
-    sb->addWidget(salvarSenha);
-    f->addRow(sb);
+    f->addRow(atRight(salvarSenha));
     v->addWidget(senha);
 
     QGroupBox* admin = group(QStringLiteral("Usuários e Diretoria"), "grpUsuarios", col);
