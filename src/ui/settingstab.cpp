@@ -24,13 +24,17 @@
 #include "ui/adminrun.h"
 #include "members/member.h"
 #include "ui/boarddialog.h"
-#include "ui/fieldrules.h"
+#include "ui/formfields.h"
 #include "ui/look.h"
 #include "ui/looks.h"
 #include "ui/picklist.h"
 #include "ui/usersdialog.h"
 
 namespace a = qv::admin;
+using qv::ui::kCnpjMask;
+using qv::ui::kFoneMask;
+using qv::ui::maskedField;
+using qv::ui::textField;
 
 namespace {
 
@@ -39,14 +43,6 @@ QGroupBox* group(const QString& title, const char* name, QWidget* parent)
     auto* g = new QGroupBox(title, parent);
     g->setObjectName(QLatin1String(name));
     return g;
-}
-
-QLineEdit* textField(const char* name, int maxChars, QWidget* parent)
-{
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(QLatin1String(name));
-    qv::ui::limitChars(e, maxChars);
-    return e;
 }
 
 QLineEdit* passwordField(const char* name, QWidget* parent)
@@ -95,10 +91,7 @@ QLabel* note(const QString& text, QWidget* parent)
     return l;
 }
 
-// The masks of the union's data, as the offices type them.
-const QString kCnpjMask = QStringLiteral("99.999.999/9999-99");
 const QString kCepMask = QStringLiteral("99999-999");
-const QString kFoneMask = QStringLiteral("(99)99999-9999");
 
 constexpr int kLogoWidth = 150;
 constexpr int kLogoHeight = 136;
@@ -139,20 +132,15 @@ QWidget* SettingsTab::buildDados()
     nome_ = textField("edtNomeEntidade", 150, dados);
     endereco_ = textField("edtEnderecoSindicato", 100, dados);
     municipio_ = textField("edtMunicipioSindicato", 50, dados);
-    cnpj_ = new QLineEdit(dados);
-    cnpj_->setObjectName(QStringLiteral("edtCNPJSindicato"));
-    cep_ = new QLineEdit(dados);
-    cep_->setObjectName(QStringLiteral("edtCEPSindicato"));
-    fone_ = new QLineEdit(dados);
-    fone_->setObjectName(QStringLiteral("edtFoneSindicato"));
+    cnpj_ = maskedField("edtCNPJSindicato", kCnpjMask, dados);
+    cep_ = maskedField("edtCEPSindicato", kCepMask, dados);
+    fone_ = maskedField("edtFoneSindicato", kFoneMask, dados);
     f->addRow(QStringLiteral("Nome da Entidade:"), nome_);
     f->addRow(QStringLiteral("Endereço:"), endereco_);
     f->addRow(QStringLiteral("Município:"), municipio_);
     f->addRow(QStringLiteral("CNPJ:"), cnpj_);
     f->addRow(QStringLiteral("CEP:"), cep_);
     f->addRow(QStringLiteral("Fone:"), fone_);
-    for (QLineEdit* e : {cnpj_, cep_, fone_})
-        e->setMaximumWidth(180);
 
     QGroupBox* logo = group(QStringLiteral("Logotipo do Sindicato"), "grpLogotipo", dados);
     auto* l = new QHBoxLayout(logo);

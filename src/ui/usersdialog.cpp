@@ -4,7 +4,6 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -13,6 +12,7 @@
 #include "app/datamodule.h"
 #include "ui/adminrun.h"
 #include "ui/fieldrules.h"
+#include "ui/formfields.h"
 #include "ui/look.h"
 
 namespace a = qv::admin;
@@ -89,16 +89,9 @@ UsersDialog::UsersDialog(qv::TDM& dm, qv::Dialogs& dialogs, QWidget* parent)
     auto* lista = new QGroupBox(QStringLiteral("Lista de Usuários"), this);
     lista->setObjectName(QStringLiteral("grpListaUsuarios"));
     auto* l = new QHBoxLayout(lista);
-    grid_ = new QTableWidget(0, 1, lista);
-    grid_->setObjectName(QStringLiteral("gridUsuarios"));
-    grid_->setHorizontalHeaderLabels({QStringLiteral("Nome")});
-    grid_->horizontalHeader()->setStretchLastSection(true);
-    grid_->verticalHeader()->hide();
-    grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grid_->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid_ = qv::ui::grid("gridUsuarios", {QStringLiteral("Nome")}, lista);
     grid_->setMinimumWidth(220);
-    connect(grid_, &QTableWidget::currentCellChanged, this, &UsersDialog::showSelected);
+    connect(grid_, &QTableWidget::itemSelectionChanged, this, &UsersDialog::showSelected);
     l->addWidget(grid_, 1);
     auto* right = new QVBoxLayout;
     auto* sel = new QGroupBox(QStringLiteral("Restrições (Marque o que  o usuário Não pode acessar)"), lista);
@@ -132,7 +125,6 @@ UsersDialog::UsersDialog(qv::TDM& dm, qv::Dialogs& dialogs, QWidget* parent)
 
 bool UsersDialog::reload()
 {
-    const int keep = selectedId();
     QVector<a::UserRow> rows;
     try {
         if (!dm_.run([&] { rows = a::listUsers(dm_.db(), dm_.session); }))
@@ -142,31 +134,32 @@ bool UsersDialog::reload()
         return false;
     }
     users_ = rows;
-    grid_->setRowCount(int(users_.size()));
-    int at = users_.isEmpty() ? -1 : 0;
-    for (int i = 0; i < users_.size(); ++i) {
-        // Names are shown as typed, never as markup.
-        auto* item = new QTableWidgetItem(users_[i].nome);
-        item->setData(Qt::UserRole, users_[i].id);
-        grid_->setItem(i, 0, item);
-        if (users_[i].id == keep)
-            at = i;
+    QVector<QStringList> names;
+    QVector<int> ids;
+    for (const a::UserRow& u : users_) {
+        names << QStringList{u.nome};
+        ids << u.id;
     }
-    grid_->setCurrentCell(at, 0);
+    qv::ui::fillGrid(grid_, names, ids);
+    if (selectedId() == 0 && !users_.isEmpty())
+        grid_->selectRow(0);
     showSelected();
     return true;
 }
 
 int UsersDialog::selectedId() const
 {
-    const int r = grid_->currentRow();
-    return r >= 0 && r < users_.size() ? users_[r].id : 0;
+    return qv::ui::selectedId(grid_);
 }
 
 void UsersDialog::showSelected()
 {
-    const int r = grid_->currentRow();
-    setBoxes(lista_, r >= 0 && r < users_.size() ? users_[r].r : a::Restrictions{});
+    const int id = selectedId();
+    a::Restrictions r;
+    for (const a::UserRow& u : users_)
+        if (u.id == id)
+            r = u.r;
+    setBoxes(lista_, r);
 }
 
 a::Restrictions UsersDialog::boxes(const std::array<QCheckBox*, 5>& b)

@@ -183,7 +183,7 @@ TEST_F(AdminScreens, ANewUserFromTheDialogLogsInAndMeetsHisGate)
                                                    EXPECT_TRUE(names.contains(QStringLiteral("Caixa 2")));
                                                    EXPECT_TRUE(find<QLineEdit>(d, "edtNomeUsuario")->text().isEmpty());
                                                    // Restrictions of the selected user: the master row.
-                                                   grid->setCurrentCell(0, 0);
+                                                   grid->selectRow(0);
                                                    find<QCheckBox>(d, "chkP1")->setChecked(true);
                                                    find<QPushButton>(d, "btnSalvarRestricoes")->click();
                                                    d->accept();
