@@ -64,10 +64,11 @@ private:
         QString text;
         QVariantList values;
     };
-    // The list's statement; `after` reads past the last row held, `upTo`
-    // reads every row down to (and including) that key.
+    // The list's statement in its order, with `extra` conditions added.
     Sql statement(const Session& s, const QString& extra, const QVariantList& extraValues) const;
     QString keyColumn() const;
+    // Holds the rows read; past `limit` rows (when above 0) notes that
+    // there is more to read.
     void append(db::Query& q, int limit);
 
     Fonte fonte_;

@@ -36,7 +36,8 @@ QString placeholders(qsizetype n)
 // How messages and audit entries name a document.
 QString nomeDocumento(Lista l, const QString& numero)
 {
-    return l == Lista::Recibos ? QStringLiteral("O recibo Nº ") + numero : QStringLiteral("A nota Nº ") + numero;
+    return l == Lista::Recibos ? QStringLiteral("O recibo Nº ") + printing::seisDigitos(numero.toLongLong())
+                               : QStringLiteral("A nota Nº ") + numero;
 }
 
 QString dadosLog(Lista l, const QString& numero)

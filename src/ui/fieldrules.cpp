@@ -1,8 +1,10 @@
 #include "ui/fieldrules.h"
 
+#include <QEvent>
 #include <QLineEdit>
 #include <QValidator>
 
+#include "db/money.h"
 #include "db/text.h"
 
 namespace qv::ui {
@@ -38,6 +40,25 @@ private:
     qsizetype known_ = 0;
 };
 
+class ZeroWhenEmpty : public QObject {
+public:
+    explicit ZeroWhenEmpty(QLineEdit* edit) : QObject(edit), edit_(edit) { edit->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::FocusIn) {
+            const auto a = Money::parse(edit_->text());
+            if (!a || a->isZero())
+                edit_->clear();
+        } else if (event->type() == QEvent::FocusOut && edit_->text().trimmed().isEmpty()) {
+            edit_->setText(Money().toPlain());
+        }
+        return false;
+    }
+
+private:
+    QLineEdit* edit_;
+};
+
 void rule(QLineEdit* edit, Case c, int maxChars)
 {
     delete edit->validator();
@@ -59,6 +80,11 @@ void lowerCase(QLineEdit* edit, int maxChars)
 void limitChars(QLineEdit* edit, int maxChars)
 {
     rule(edit, Case::Keep, maxChars);
+}
+
+void zeroWhenEmpty(QLineEdit* edit)
+{
+    new ZeroWhenEmpty(edit);
 }
 
 }  // namespace qv::ui

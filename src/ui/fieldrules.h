@@ -11,5 +11,8 @@ namespace qv::ui {
 void upperCase(QLineEdit* edit, int maxChars = 0);
 void lowerCase(QLineEdit* edit, int maxChars = 0);
 void limitChars(QLineEdit* edit, int maxChars);
+// A money field: entered holding 0 it shows empty, ready for the amount;
+// left empty it holds 0 again.
+void zeroWhenEmpty(QLineEdit* edit);
 
 }  // namespace qv::ui

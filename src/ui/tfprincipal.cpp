@@ -30,7 +30,10 @@
 #include "ui/cardtab.h"
 #include "printing/receiptnumbers.h"
 #include "ui/memberform.h"
+#include "ui/notaform.h"
+#include "ui/quitacaopage.h"
 #include "ui/reciboform.h"
+#include "ui/recibohistory.h"
 #include "ui/searchblock.h"
 #include "ui/settingstab.h"
 #include "ui/videosdialog.h"
@@ -318,6 +321,19 @@ QWidget* TfPrincipal::buildFluxo()
     };
     recibosSaida_ = receipts(qv::printing::ReceiptSide::Saida, "tabRecibosSaida", reciboSaida_);
     recibosEntrada_ = receipts(qv::printing::ReceiptSide::Entrada, "tabRecibosEntrada", reciboEntrada_);
+    // Pending exit receipts and their settlement; settled ones join the exit history.
+    QWidget* acumulados = recibos->findChild<QWidget*>(QStringLiteral("tabRecibosAcumulados"));
+    auto* quitacao = new QuitacaoPage(dm_, dialogs_, qv::quitacao::Lista::Recibos, acumulados);
+    (new QVBoxLayout(acumulados))->addWidget(quitacao);
+    connect(quitacao, &QuitacaoPage::settled, this, [this] {
+        refreshCaixaBalance();
+        recibosSaida_->history()->reload();
+    });
+    // Bills to pay.
+    QWidget* notas = fluxo->findChild<QWidget*>(QStringLiteral("tabContasPagar"));
+    auto* contas = new ContasPagar(dm_, dialogs_, notas);
+    (new QVBoxLayout(notas))->addWidget(contas);
+    connect(contas, &ContasPagar::tillChanged, this, &TfPrincipal::refreshCaixaBalance);
 
     // The registers every cash-book screen picks from, and the bank movements.
     auto* cadastros = fluxo->findChild<QWidget*>(QStringLiteral("tabCadastros"));
