@@ -36,6 +36,19 @@
 namespace n = qv::notas;
 using qv::Money;
 
+namespace {
+
+// True when the operation was done; otherwise its refusal is shown
+// (nothing for a question answered No or a link given up).
+bool done(qv::Dialogs& dialogs, const qv::cashbook::Outcome& out)
+{
+    if (!out.ok && !out.cancelled && !out.message.isEmpty())
+        dialogs.message(out.message);
+    return out.ok;
+}
+
+}  // namespace
+
 NotaForm::NotaForm(qv::TDM& dm, qv::Dialogs& dialogs, QWidget* parent)
     : QWidget(parent), dm_(dm), dialogs_(dialogs)
 {
@@ -314,11 +327,8 @@ void NotaForm::incluir()
         return;
     }
     const auto out = n::incluirItem(dm_, idNota_, {rubrica_->currentId(), quantidade_->value(), a.value});
-    if (!out.ok) {
-        if (!out.cancelled && !out.message.isEmpty())
-            dialogs_.message(out.message);
+    if (!done(dialogs_, out))
         return;
-    }
     idNota_ = out.id;
     showItems();
     // The quantity and the account stay for the next item.
@@ -334,11 +344,8 @@ void NotaForm::excluirItem()
         return;
     const int row = grid_->currentRow() >= 0 ? grid_->currentRow() : int(itens_.size()) - 1;
     const auto out = n::excluirItem(dm_, idNota_, itens_.value(row).id);
-    if (!out.ok) {
-        if (!out.cancelled && !out.message.isEmpty())
-            dialogs_.message(out.message);
+    if (!done(dialogs_, out))
         return;
-    }
     idNota_ = out.id;
     showItems();
 }
@@ -362,11 +369,8 @@ void NotaForm::cadastrar()
     in.nDoc = nDoc_->text().trimmed();
     in.obs = obs_->toPlainText();
     const auto out = n::salvar(dm_, in);
-    if (!out.ok) {
-        if (!out.cancelled && !out.message.isEmpty())
-            dialogs_.message(out.message);
+    if (!done(dialogs_, out))
         return;
-    }
     if (in.forma == n::Forma::Dinheiro)
         emit tillChanged();
     if (in.forma == n::Forma::Acumula)
@@ -428,9 +432,7 @@ void NotaForm::excluir()
     busy_ = true;
     const auto release = qScopeGuard([this] { busy_ = false; });
     const n::Exclusao out = n::excluir(dm_, d->id);
-    if (!out.outcome.ok) {
-        if (!out.outcome.cancelled && !out.outcome.message.isEmpty())
-            dialogs_.message(out.outcome.message);
+    if (!done(dialogs_, out.outcome)) {
         if (out.outcome.message == n::kNotaInexistente)
             reloadHistory();
         return;
