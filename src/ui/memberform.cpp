@@ -22,6 +22,7 @@
 #include "db/database.h"
 #include "ui/datefield.h"
 #include "ui/dependentstab.h"
+#include "ui/holdingstab.h"
 #include "ui/fieldrules.h"
 #include "ui/look.h"
 
@@ -187,10 +188,9 @@ MemberForm::MemberForm(qv::TDM& dm, qv::Dialogs& dialogs, QWidget* parent)
     auto* dependentes = new DependentsTab(dm_, dialogs_, pages_);
     pages_->addTab(dependentes, QStringLiteral("Dependentes"));
     connect(this, &MemberForm::shown, dependentes, &DependentsTab::setMember);
-    // Filled by the holdings' screen.
-    auto* posses = new QWidget(pages_);
-    posses->setObjectName(QStringLiteral("tabPossesCulturas"));
+    auto* posses = new HoldingsTab(dm_, dialogs_, pages_);
     pages_->addTab(posses, QStringLiteral("Posses e Culturas"));
+    connect(this, &MemberForm::shown, posses, &HoldingsTab::setMember);
     box->addWidget(pages_, 1);
 
     auto* buttons = new QHBoxLayout;

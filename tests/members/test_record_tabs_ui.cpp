@@ -1,18 +1,21 @@
 // The member record's "Dependentes" and "Posses e Culturas" sub-tabs,
 // driven by object name through the real main window after a real login.
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
 #include <gtest/gtest.h>
 
 #include "members/dependents.h"
+#include "members/holdings.h"
 #include "support/testdb.h"
 #include "support/uisession.h"
 #include "ui/datefield.h"
@@ -181,6 +184,119 @@ TEST_F(RecordTabs, DependentPhotosShowTheSelectedOneAndOnlyTheShownSubTabReads)
     showTab(QStringLiteral("Dependentes"));
     EXPECT_FALSE(w<ui::PhotoFrame>("imgFotoDependente")->isEmpty());
     EXPECT_TRUE(w<ui::PhotoFrame>("imgFotoDependenteInput")->isEmpty());
+}
+
+TEST_F(RecordTabs, HoldingsIncludedEditedAndTotalledThroughTheScreen)
+{
+    showTab(QStringLiteral("Posses e Culturas"));
+    auto* properties = w<QTableWidget>("gridPropriedades");
+    auto* crops = w<QTableWidget>("gridCulturas");
+    auto text = [&](const char* label) { return w<QLabel>(label)->text(); };
+    EXPECT_EQ(properties->rowCount(), 0);
+    EXPECT_EQ(text("lblTotalHectares"), QString());
+    click("btnIncluirCultura");
+    EXPECT_EQ(ui.dialogs.messages, QStringList{members::kPropertyFirst});
+    ui.dialogs.messages.clear();
+    // Actions on a selected row do nothing on empty lists.
+    for (const char* b : {"btnExcluirPropriedade", "btnExcluirCultura", "btnExcluirPosse", "btnExcluirCriacao"})
+        click(b);
+    EXPECT_TRUE(ui.dialogs.questions.isEmpty());
+
+    auto property = [&](const QString& itr, const QString& area, const char* tenure) {
+        w<QLineEdit>("edtITR")->setText(itr);
+        w<QLineEdit>("edtHectares")->setText(area);
+        QTest::mouseClick(w<QRadioButton>(tenure), Qt::LeftButton);
+        click("btnIncluirPropriedade");
+    };
+    auto crop = [&](int item, const QString& area, const char* harvest) {
+        w<QComboBox>("cbTipoCultura")->setCurrentIndex(item);
+        w<QLineEdit>("edtAreaCultura")->setText(area);
+        if (harvest)
+            QTest::mouseClick(w<QRadioButton>(harvest), Qt::LeftButton);
+        click("btnIncluirCultura");
+    };
+    property(QStringLiteral("ITR1"), QStringLiteral("10,5"), "rbArrendada");
+    EXPECT_EQ(w<QLineEdit>("edtHectares")->text(), QStringLiteral("0,00"));  // the group reset
+    EXPECT_TRUE(w<QRadioButton>("rbPropria")->isChecked());
+    crop(15, QStringLiteral("3,25"), "rbSafra");      // MILHO
+    crop(12, QStringLiteral("1,1"), nullptr);         // FUMO, harvest kept: "Safra"
+    property(QStringLiteral("ITR2"), QStringLiteral("20,25"), "rbPropria");
+    EXPECT_EQ(crops->rowCount(), 0);  // the new property under the cursor
+    crop(6, QStringLiteral("4"), "rbSafrinha");       // "AVIÁRIOS "
+    ASSERT_TRUE(ui.dialogs.messages.isEmpty()) << ui.said().toStdString();
+    ASSERT_EQ(properties->rowCount(), 2);
+    EXPECT_EQ(properties->item(0, 2)->text(), QStringLiteral("ARRENDADA"));
+    EXPECT_EQ(properties->item(0, 3)->text(), QStringLiteral("10,50"));
+    EXPECT_EQ(text("lblTotalHectares"), QStringLiteral("30,75"));
+    EXPECT_EQ(text("lblTotalCultivado"), QStringLiteral("8,35"));
+    EXPECT_EQ(text("lblTotalSafra"), QString());
+    EXPECT_EQ(text("lblTotalSafrinha"), QStringLiteral("4,00"));
+
+    // The harvest totals follow the cursor.
+    QTest::keyClick(properties, Qt::Key_Up);
+    ASSERT_EQ(crops->rowCount(), 2);
+    EXPECT_EQ(crops->item(1, 0)->text(), QStringLiteral("FUMO"));
+    EXPECT_EQ(text("lblTotalSafra"), QStringLiteral("4,35"));
+    EXPECT_EQ(text("lblTotalSafrinha"), QString());
+
+    // In-place edits: a refused area goes back with its message, a good
+    // one is posted and totalled.
+    auto edit = [&](QTableWidget* grid, int row, int column, const QString& typed) {
+        // Opened as a clerk does, by a double click on the cell.
+        const QRect cell = grid->visualRect(grid->model()->index(row, column));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        ASSERT_TRUE(editor && grid->isAncestorOf(editor));
+        editor->selectAll();
+        QTest::keyClicks(editor, typed);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents();  // the list posts what Enter committed
+    };
+    edit(crops, 0, 1, QStringLiteral("1000,00"));
+    EXPECT_EQ(ui.dialogs.messages, QStringList{members::kAreaRange});
+    EXPECT_EQ(crops->item(0, 1)->text(), QStringLiteral("3,25"));
+    ui.dialogs.messages.clear();
+    edit(crops, 0, 1, QStringLiteral("5"));
+    EXPECT_TRUE(ui.dialogs.messages.isEmpty()) << ui.said().toStdString();
+    EXPECT_EQ(crops->item(0, 1)->text(), QStringLiteral("5,00"));
+    EXPECT_EQ(text("lblTotalSafra"), QStringLiteral("6,10"));
+    EXPECT_EQ(text("lblTotalCultivado"), QStringLiteral("10,10"));
+
+    w<QComboBox>("cbTipoPosse")->setCurrentIndex(1);
+    w<QLineEdit>("edtDescricaoPosse")->setText(QStringLiteral("GOL"));
+    w<QSpinBox>("edtQtdePosse")->setValue(1);
+    click("btnIncluirPosse");
+    w<QComboBox>("cbTipoCriacao")->setCurrentIndex(2);
+    w<QSpinBox>("edtQtdeCriacao")->setValue(65536);
+    click("btnIncluirCriacao");
+    EXPECT_EQ(ui.dialogs.messages, QStringList{members::kQuantityRange});
+    EXPECT_EQ(w<QTableWidget>("gridCriacoes")->rowCount(), 0);
+    w<QSpinBox>("edtQtdeCriacao")->setValue(12);
+    click("btnIncluirCriacao");
+    EXPECT_EQ(w<QSpinBox>("edtQtdeCriacao")->value(), 0);
+
+    // Deleting the first property takes its crops; the totals follow.
+    properties->setCurrentCell(0, 0);
+    ui.dialogs.answers = {false};
+    click("btnExcluirPropriedade");
+    EXPECT_EQ(properties->rowCount(), 2);
+    ui.dialogs.answers = {true};
+    click("btnExcluirPropriedade");
+    EXPECT_EQ(ui.dialogs.destructive, QStringList(2, members::deletePropertyQuestion(QStringLiteral("ITR1"))));
+    ASSERT_EQ(properties->rowCount(), 1);
+    EXPECT_EQ(text("lblTotalHectares"), QStringLiteral("20,25"));
+    EXPECT_EQ(text("lblTotalCultivado"), QStringLiteral("4,00"));
+
+    // Read again at the next run.
+    start();
+    showTab(QStringLiteral("Posses e Culturas"));
+    ASSERT_EQ(w<QTableWidget>("gridPropriedades")->rowCount(), 1);
+    EXPECT_EQ(w<QTableWidget>("gridCulturas")->item(0, 0)->text(), QStringLiteral("AVIÁRIOS "));
+    EXPECT_EQ(w<QTableWidget>("gridCulturas")->item(0, 2)->text(), QStringLiteral("Safrinha"));
+    EXPECT_EQ(w<QTableWidget>("gridPosses")->item(0, 1)->text(), QStringLiteral("GOL"));
+    EXPECT_EQ(w<QTableWidget>("gridCriacoes")->item(0, 1)->text(), QStringLiteral("12"));
+    EXPECT_EQ(text("lblTotalSafrinha"), QStringLiteral("4,00"));
 }
 
 }  // namespace

@@ -281,12 +281,13 @@ TEST_F(Screens, PagesNotBuiltYetAreDisabledWithATip)
     open();
     // The member form's own sub-tabs too, not only the main window's.
     auto* cadastro = w<QTabWidget>("pcCadastro");
-    EXPECT_TRUE(cadastro->isTabEnabled(0));
-    for (int i : {2}) {
+    for (int i = 0; i < cadastro->count(); ++i) {
         SCOPED_TRACE(cadastro->tabText(i).toStdString());
-        EXPECT_FALSE(cadastro->isTabEnabled(i));
-        EXPECT_EQ(cadastro->tabToolTip(i), qv::ui::kNotYet);
+        EXPECT_EQ(cadastro->isTabEnabled(i), cadastro->tabToolTip(i) != qv::ui::kNotYet);
     }
+    EXPECT_TRUE(cadastro->isTabEnabled(0));
+    EXPECT_TRUE(cadastro->isTabEnabled(1));
+    EXPECT_TRUE(cadastro->isTabEnabled(2));
 }
 
 TEST_F(Screens, TillHistoryEnterSavesEscCancelsStrayKeysDoNothing)
