@@ -37,9 +37,21 @@ already_running=0
 port=$(cat "$dir/port")
 "$top/scripts/db.sh" admin "$dir" "$data/admin.conf"
 
+# The stand-in attachment server, over https with the local server's
+# certificate, at the pace of a rural link; it stops with this script.
+: > "$data/anexos.out"
+"$BUILD_DIR/tools/quorvo-attachment-server" --dir "$data/anexos" --rate 250000 \
+    --tls-cert "$dir/tls/server-cert.pem" --tls-key "$dir/tls/server-key.pem" \
+    < /dev/null > "$data/anexos.out" 2>&1 &
+anexos_pid=$!
+trap 'kill "$anexos_pid" 2>/dev/null || true' EXIT
+for _ in $(seq 50); do grep -q '^listening on' "$data/anexos.out" && break; sleep 0.1; done
+anexos_port=$(sed -n 's/^listening on //p' "$data/anexos.out")
+[ -n "$anexos_port" ] || { cat "$data/anexos.out" >&2; echo "run.sh: the attachment server did not start" >&2; exit 1; }
+
 QUORVO_DB_HOST=127.0.0.1 QUORVO_DB_PORT=$port QUORVO_DB_NAME=SOCIOS2 QUORVO_DB_USER=socios \
 QUORVO_FEDERATION_HOST=127.0.0.1 QUORVO_WEBSITE=https://lavrana.org.br \
-QUORVO_ATTACHMENT_HOST=https://lavrana.org.br \
+QUORVO_ATTACHMENT_HOST=https://127.0.0.1:$anexos_port QUORVO_ATTACHMENT_TLS_CA=$dir/tls/ca.pem \
     "$admin_bin" settings --generate < /dev/null
 QUORVO_ADMIN_CONF=$data/admin.conf "$admin_bin" account
 QUORVO_ADMIN_CONF=$data/admin.conf "$admin_bin" demo --only-if-empty

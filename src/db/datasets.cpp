@@ -252,7 +252,7 @@ QVector<DatasetDef> build()
         // Opened on demand.
         d("qryAnexos",
           L("select A.* from ANEXOS A join DADOS D on D.id=A.idSocio and D.cod=:codStr "
-            "where A.idSocio=:idSocio and A.foto<>1"),
+            "where A.idSocio=:idSocio and A.foto<>1 order by A.id"),
           {"codStr", "idSocio"}, "members"),
         d("rpFinanceiro",
           L("select F.ano, group_concat(case when F.mes=1 then '01' else concat(' ', lpad(F.mes, 2, '0')) end "

@@ -43,6 +43,7 @@ InstallationSettings parse(const QSettings& s)
     r.federationHost = s.value(QStringLiteral("federation/host"), r.dbHost).toString();
     r.website = s.value(QStringLiteral("federation/website")).toString();
     r.attachmentHost = s.value(QStringLiteral("federation/attachmentHost")).toString();
+    r.attachmentCaFile = s.value(QStringLiteral("federation/attachmentCaFile")).toString();
     return r;
 }
 
@@ -124,6 +125,7 @@ bool InstallationSettings::save(QString* error) const
     s.setValue(QStringLiteral("federation/host"), federationHost);
     s.setValue(QStringLiteral("federation/website"), website);
     s.setValue(QStringLiteral("federation/attachmentHost"), attachmentHost);
+    s.setValue(QStringLiteral("federation/attachmentCaFile"), attachmentCaFile);
     s.sync();
     QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     if (s.status() != QSettings::NoError) {

@@ -31,6 +31,9 @@ struct InstallationSettings {
     QString federationHost;
     QString website;         // e.g. https://www.example.org
     QString attachmentHost;  // the attachment web server
+    // Authority (PEM) of a private attachment server's certificate, trusted
+    // besides the system's; empty for a server with a public certificate.
+    QString attachmentCaFile;
 
     // ~/.config/Quorvo/installation.conf (owner-only).
     static QString path();

@@ -20,6 +20,7 @@
 
 #include "app/datamodule.h"
 #include "db/database.h"
+#include "ui/attachmentsdialog.h"
 #include "ui/datefield.h"
 #include "ui/dependentstab.h"
 #include "ui/holdingstab.h"
@@ -208,6 +209,12 @@ MemberForm::MemberForm(qv::TDM& dm, qv::Dialogs& dialogs, QWidget* parent)
     bold.setBold(true);
     btnSalvar_->setFont(bold);
     buttons->addWidget(btnNovo_);
+    auto* anexos = new QPushButton(QStringLiteral("Anexos"), this);
+    anexos->setObjectName(QStringLiteral("btnAnexos"));
+    anexos->setMinimumHeight(28);
+    connect(anexos, &QPushButton::clicked, this,
+            [this] { AttachmentsDialog::openForMember(dm_, dialogs_, idSocio_, nome_->text(), this); });
+    buttons->addWidget(anexos);
     buttons->addStretch();
     buttons->addWidget(btnExcluir_);
     buttons->addWidget(btnSalvar_);

@@ -105,6 +105,8 @@ void dropUnionRows(const QString& codStr)
     db::exec(a, QStringLiteral("DELETE P FROM PagPedidos P JOIN Pedidos X ON X.id = P.idPedidos WHERE X.codStr = ?"), c);
     db::exec(a, QStringLiteral("DELETE C FROM Portal.Cartoes C JOIN Portal.Funcionarios F ON F.id = C.idFunc "
                                "WHERE F.CodStr = ?"), c);
+    db::exec(a, QStringLiteral("DELETE A FROM Portal.ANEXOS A JOIN Portal.Funcionarios F ON F.id = A.idFunc "
+                               "WHERE F.CodStr = ?"), c);
     db::exec(a, QStringLiteral("DELETE FROM CartoesDep WHERE codStr = ?"), {codStr.toInt()});
     for (const char* child : {"CONJUGE", "DEPENDENTES", "PROPRIEDADES", "POSSES", "CRIACOES", "ANEXOS",
                               "FINANCEIRO", "Cartoes", "Pedidos"}) {

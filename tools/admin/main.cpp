@@ -44,7 +44,8 @@ int usage(int code)
                               "  variable -- QUORVO_DB_HOST, QUORVO_DB_PORT, QUORVO_DB_NAME, QUORVO_DB_USER,\n"
                               "  QUORVO_DB_COMPRESSION (auto, on, off), QUORVO_DB_TLS_CA (CA file),\n"
                               "  QUORVO_DB_PASSWORD, QUORVO_PASSWORD_KEY, QUORVO_ACCESS_CODE,\n"
-                              "  QUORVO_FEDERATION_HOST, QUORVO_WEBSITE, QUORVO_ATTACHMENT_HOST --, else from\n"
+                              "  QUORVO_FEDERATION_HOST, QUORVO_WEBSITE, QUORVO_ATTACHMENT_HOST,\n"
+                              "  QUORVO_ATTACHMENT_TLS_CA (CA file of a private attachment server) --, else from\n"
                               "  the settings already written, else it is asked for on the terminal (secrets\n"
                               "  without echo). --generate gives the database password, the password key and\n"
                               "  the access code that are still missing fresh random values instead (a local\n"
@@ -122,6 +123,7 @@ int writeSettings(const QStringList& args)
     take(s.federationHost, "QUORVO_FEDERATION_HOST");
     take(s.website, "QUORVO_WEBSITE");
     take(s.attachmentHost, "QUORVO_ATTACHMENT_HOST");
+    take(s.attachmentCaFile, "QUORVO_ATTACHMENT_TLS_CA");
     bool portOk = true;
     const QString port = env("QUORVO_DB_PORT");
     if (!port.isEmpty())
