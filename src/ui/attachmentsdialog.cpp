@@ -60,6 +60,15 @@ namespace {
 // Pages of the preview area; at most one view shows.
 enum Page { kBlank, kImage, kPdf, kNoPreviewPage };
 
+void showProgress(QProgressBar* bar, qint64 done, qint64 total)
+{
+    if (total <= 0)
+        return;  // size not known yet: the bar keeps what it shows
+    // Kilobytes: an int holds the size of any file sent here.
+    bar->setMaximum(int(std::max<qint64>(1, total / 1024)));
+    bar->setValue(int(done / 1024));
+}
+
 QLabel* note(const QString& text, QWidget* parent)
 {
     auto* l = new QLabel(text, parent);
@@ -105,20 +114,11 @@ AttachmentsDialog::AttachmentsDialog(qv::TDM& dm, qv::Dialogs& dialogs, m::Attac
     box->addWidget(split);
     qv::ui::fitToScreen(this, QSize(1040, 660));
 
-    connect(transfer_, &m::AttachmentTransfer::uploadProgress, this, [this](qint64 done, qint64 total) {
-        if (total <= 0)
-            return;
-        // The bar counts in kilobytes: an int holds any size sent here.
-        envio_->setMaximum(int(std::max<qint64>(1, total / 1024)));
-        envio_->setValue(int(done / 1024));
-    });
+    connect(transfer_, &m::AttachmentTransfer::uploadProgress, envio_,
+            [this](qint64 done, qint64 total) { showProgress(envio_, done, total); });
     connect(transfer_, &m::AttachmentTransfer::uploadFinished, this, &AttachmentsDialog::uploadFinished);
-    connect(transfer_, &m::AttachmentTransfer::fetchProgress, this, [this](qint64 done, qint64 total) {
-        if (total <= 0)
-            return;
-        download_->setMaximum(int(std::max<qint64>(1, total / 1024)));
-        download_->setValue(int(done / 1024));
-    });
+    connect(transfer_, &m::AttachmentTransfer::fetchProgress, download_,
+            [this](qint64 done, qint64 total) { showProgress(download_, done, total); });
     connect(transfer_, &m::AttachmentTransfer::fetchFinished, this, &AttachmentsDialog::fetched);
 
     m::ensureLocalFolder();
