@@ -6,6 +6,7 @@
 #include "app/datamodule.h"
 #include "app/session.h"
 #include "cashbook/caixa.h"
+#include "cashbook/operation.h"
 #include "cashbook/quitacao.h"
 #include "db/database.h"
 #include "db/dates.h"
@@ -16,11 +17,7 @@ namespace qv::recibos {
 
 namespace {
 
-// A refusal found inside the transaction: raised so that the transaction,
-// its write token included, rolls back.
-struct Refused {
-    QString message;
-};
+using cashbook::Refused;
 
 Outcome refusal(const QString& message)
 {
@@ -95,9 +92,13 @@ QString contraparteSql(Contraparte c)
     }
 }
 
-QString contraparteTexto(Contraparte c, const QString& nome, const QString& doc)
+// "NAME - CPF:..." as printed, by the name the pick list showed.
+QString contraparteTexto(Contraparte c, bool porApelido, const QString& nome, const QString& apelido, const QString& doc)
 {
-    return nome + (c == Contraparte::Empresa ? QStringLiteral(" - CNPJ:") : QStringLiteral(" - CPF:")) + doc;
+    people::Counterpart p;
+    p.nome = porApelido && !apelido.trimmed().isEmpty() ? apelido : nome;
+    p.doc = doc;
+    return people::counterpartText(c, p);
 }
 
 }  // namespace
@@ -296,10 +297,8 @@ Outcome salvar(TDM& dm, const ReceiptInput& in)
             throw Refused{kRubricaInvalida};
         if (check.value(5).toInt() != empresas.size())
             throw Refused{QStringLiteral("A empresa escolhida esta em branco ou é inválida!")};
-        const QString nome = in.porApelido && !check.value(1).toString().trimmed().isEmpty()
-                                 ? check.value(1).toString()
-                                 : check.value(0).toString();
-        contraparte = contraparteTexto(in.contraparte, nome, check.value(2).toString());
+        contraparte = contraparteTexto(in.contraparte, in.porApelido, check.value(0).toString(),
+                                       check.value(1).toString(), check.value(2).toString());
         const bool mesmo = check.value(6).toBool();
 
         qint64 idPagamento = idConta;
@@ -319,7 +318,7 @@ Outcome salvar(TDM& dm, const ReceiptInput& in)
                                      QStringLiteral("INSERT INTO Recibos (status, codStr, tipo, nRecibo, nome, idNome, "
                                                     "pagamento, data, valor, idPagamento) "
                                                     "VALUES (0, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                                     {s.codStr, QString(tipo), numero, QString(QChar(char(in.contraparte))), in.idNome,
+                                     {s.codStr, QString(tipo), numero, QString(people::kindLetter(in.contraparte)), in.idNome,
                                       QString(QChar(char(in.forma))), dates::toSql(in.data), total.toSql(),
                                       idPagamento});
         QString itens = QStringLiteral("INSERT INTO Produtos (idRec, quantidade, valor, idRubrica) VALUES ");
@@ -370,13 +369,8 @@ Outcome salvar(TDM& dm, const ReceiptInput& in)
         if (w->repeated) {
             // The run that committed read the counterpart; read it again.
             dm.run([&] {
-                db::Query q = db::exec(dm.db(), contraparteSql(in.contraparte), {in.idNome, s.codStr});
-                if (q.next())
-                    contraparte = contraparteTexto(
-                        in.contraparte,
-                        in.porApelido && !q.value(1).toString().trimmed().isEmpty() ? q.value(1).toString()
-                                                                                     : q.value(0).toString(),
-                        q.value(2).toString());
+                if (const auto c = people::counterpart(dm.db(), s, in.contraparte, in.idNome))
+                    contraparte = contraparteTexto(in.contraparte, in.porApelido, c->nome, c->apelido, c->doc);
             });
         }
     } catch (const Refused& r) {

@@ -14,6 +14,7 @@
 
 #include "db/money.h"
 #include "printing/receiptnumbers.h"
+#include "people/people.h"
 #include "printing/receipts.h"
 
 namespace qv {
@@ -55,7 +56,7 @@ inline constexpr int kAdicionalMax = 50;
 inline constexpr int kChequeDigitsMax = 18;
 
 // Kind of counterpart (Recibos.nome): a person, a member or a company.
-enum class Contraparte : char { Pessoa = 'P', Socio = 'S', Empresa = 'E' };
+using Contraparte = people::Kind;
 
 // Forms of payment (Recibos.pagamento). The exit screen offers D, P, C, T
 // and A; the entry screen D, P, C, T and B.

@@ -160,6 +160,8 @@ ReciboForm::ReciboForm(qv::TDM& dm, qv::Dialogs& dialogs, ReceiptSide lado, QWid
     split->addWidget(hist);
     split->setStretchFactor(0, 3);
     split->setStretchFactor(1, 2);
+    // The history needs room for its four columns beside the form.
+    split->setSizes({720, 540});
     split->setChildrenCollapsible(false);
     box->addWidget(split);
     connect(history_, &ReciboHistory::changed, this, [this] {
@@ -303,8 +305,8 @@ QWidget* ReciboForm::buildForm()
     grid_->verticalHeader()->hide();
     grid_->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     grid_->horizontalHeader()->setStretchLastSection(false);
+    grid_->horizontalHeader()->setSectionResizeMode(Descricao, QHeaderView::Stretch);
     grid_->setColumnWidth(Qtd, 40);
-    grid_->setColumnWidth(Descricao, 200);
     grid_->setColumnWidth(Adicional, 170);
     grid_->setColumnWidth(Unitario, 95);
     grid_->setColumnWidth(Valor, 95);
@@ -440,7 +442,10 @@ void ReciboForm::novo()
         cheque_->clear();
     data_->setDate(QDate::currentDate());
     quantidade_->setValue(1);
-    valor_->setText(Money().toPlain());
+    if (valor_->hasFocus())
+        valor_->clear();
+    else
+        valor_->setText(Money().toPlain());
     contabil_->clear();
     items_->limpar();
     formaChanged();
@@ -460,8 +465,7 @@ void ReciboForm::imprimir()
     r::ReceiptInput in;
     in.lado = lado_;
     in.data = data_->date();
-    static const r::Contraparte kinds[] = {r::Contraparte::Pessoa, r::Contraparte::Socio, r::Contraparte::Empresa};
-    in.contraparte = kinds[std::clamp(tipo_->checkedId(), 0, 2)];
+    in.contraparte = nome_->kind();
     in.idNome = nome_->currentId();
     in.porApelido = apelido_->isChecked();
     in.forma = forma();

@@ -247,12 +247,12 @@ QTableView* ReciboHistory::grid(ReciboHistoryModel* model, const QString& name)
     connect(v->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &ReciboHistory::showDetails);
     connect(model, &QAbstractItemModel::modelReset, this, [this, v, model] {
         const bool ativos = model == ativos_;
-        v->setColumnWidth(0, 80);
-        v->setColumnWidth(1, ativos ? 230 : 120);
-        v->setColumnWidth(2, ativos ? 85 : 160);
-        v->setColumnWidth(3, 95);
+        v->setColumnWidth(0, 70);
+        v->setColumnWidth(1, ativos ? 200 : 115);
+        v->setColumnWidth(2, ativos ? 85 : 150);
+        v->setColumnWidth(3, 90);
         if (!ativos)
-            v->setColumnWidth(4, 200);
+            v->setColumnWidth(4, 180);
         showDetails();
     });
     return v;

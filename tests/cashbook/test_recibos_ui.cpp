@@ -1,7 +1,8 @@
 // The exit receipt screen driven by object name through the main window
 // after a real login: three items composed in exact cents, the receipt
 // saved and printed as a page (read back from its PDF), found in the
-// history, reprinted and deleted with its reason.
+// history, reprinted and deleted with its reason; a Pix entry receipt
+// from a member. QUORVO_SHOTS=<folder> keeps pictures of the screens.
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -42,8 +43,9 @@ QString pdfText(const QByteArray& pdf)
     const QString path = dir.filePath(QStringLiteral("recibo.pdf"));
     EXPECT_TRUE(report::savePdf(pdf, path));
     const QString keep = qEnvironmentVariable("QUORVO_KEEP_PDF");
+    static int kept = 0;
     if (!keep.isEmpty())
-        report::savePdf(pdf, keep + QStringLiteral("/recibo-ui.pdf"));
+        report::savePdf(pdf, keep + QStringLiteral("/recibo-ui-%1.pdf").arg(++kept));
     QProcess p;
     p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
     EXPECT_TRUE(p.waitForFinished(60000));
@@ -58,6 +60,11 @@ protected:
         test::makeUnion(kUnion);
         test::addUser(kUnion, QStringLiteral("MESTRE"), QStringLiteral("segredo"), {.master = true});
         test::adminExec(QStringLiteral("UPDATE Config SET impressora = 0, municipio = 'LAVRAS' WHERE codstr = ?"), {kUnion});
+        socio = test::addMember(kUnion, QStringLiteral("MARIA DAS DORES"), QStringLiteral("529.982.247-25"));
+        conta = int(db::insert(test::adminDb(),
+                               QStringLiteral("INSERT INTO Contas (codStr, conta, ag, banco, status) "
+                                              "VALUES (?, '5678-9', '0012', 'BANCO DA TERRA', 0)"),
+                               {kUnion}));
         pessoa = int(db::insert(test::adminDb(),
                                 QStringLiteral("INSERT INTO Pessoas (codStr, nome, abrev, cpf, status) "
                                                "VALUES (?, 'JOSÉ DA SILVA', 'ZÉ', '111.444.777-35', 0)"),
@@ -66,17 +73,39 @@ protected:
 
     void SetUp() override
     {
-        ASSERT_TRUE(ui.openMainWindow(kUnion, QStringLiteral("MESTRE"), QStringLiteral("segredo"))) << ui.said().toStdString();
+        // Pictures are taken under a bare X server, where no window
+        // manager ever makes the window active.
+        const bool opened = ui.openMainWindow(kUnion, QStringLiteral("MESTRE"), QStringLiteral("segredo"));
+        ASSERT_TRUE(opened || (qEnvironmentVariableIsSet("QUORVO_SHOTS") && ui.principal->isVisible()))
+            << ui.said().toStdString();
         w<QTabWidget>("pcPrincipal")->setCurrentIndex(TfPrincipal::Fluxo);
         auto* fluxo = w<QTabWidget>("pcFluxo");
         fluxo->setCurrentWidget(w("tabRecibos"));
         w<QTabWidget>("pcRecibos")->setCurrentIndex(0);
         ASSERT_TRUE(ui.dialogs.messages.isEmpty()) << ui.said().toStdString();
+        // A preview nobody expected is closed, so a failing step never
+        // leaves the test waiting on a window.
+        stray.setInterval(500);
+        QObject::connect(&stray, &QTimer::timeout, [this] {
+            if (auto* preview = qobject_cast<PdfPreview*>(QApplication::activeModalWidget())) {
+                ++strays;
+                preview->reject();
+            }
+        });
+        stray.start();
     }
+
+    void TearDown() override { EXPECT_EQ(strays, 0) << "a receipt was printed unexpectedly"; }
 
     template <class T = QWidget>
     T* w(const char* name) { return find<T>(ui.principal.get(), name); }
-    void click(const char* name) { QTest::mouseClick(w<QAbstractButton>(name), Qt::LeftButton); }
+    void click(const char* name) { w<QAbstractButton>(name)->click(); }
+    void shot(const QString& name)
+    {
+        const QString dir = qEnvironmentVariable("QUORVO_SHOTS");
+        if (!dir.isEmpty())
+            ui.principal->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+    }
 
     // Runs the action; the print preview it opens is read and closed.
     QByteArray printed(const std::function<void()>& action)
@@ -93,11 +122,11 @@ protected:
         return pdf;
     }
 
-    void addItem(int quantidade, const char* valor, int rubrica)
+    void addItem(int quantidade, const char* valor, int rubrica, const QString& side = QStringLiteral("Saida"))
     {
-        ASSERT_TRUE(w<ui::PickList>("cbRubricaSaida")->setCurrentId(rubrica));
-        w<QSpinBox>("spQuantidadeSaida")->setValue(quantidade);
-        auto* v = w<QLineEdit>("edtValorUnitarioSaida");
+        ASSERT_TRUE(find<ui::PickList>(ui.principal.get(), qPrintable(QStringLiteral("cbRubrica") + side))->setCurrentId(rubrica));
+        find<QSpinBox>(ui.principal.get(), qPrintable(QStringLiteral("spQuantidade") + side))->setValue(quantidade);
+        auto* v = find<QLineEdit>(ui.principal.get(), qPrintable(QStringLiteral("edtValorUnitario") + side));
         v->setFocus();
         v->setText(QString::fromLatin1(valor));
         QTest::keyClick(v, Qt::Key_Return);
@@ -109,7 +138,9 @@ protected:
                                                 {kUnion, dates::toSql(QDate::currentDate())}));
     }
 
-    static inline int pessoa = 0;
+    static inline int pessoa = 0, socio = 0, conta = 0;
+    QTimer stray;
+    int strays = 0;
     test::UiSession ui;
 };
 
@@ -133,6 +164,9 @@ TEST_F(RecibosUi, ComposeSavePrintReprintAndDelete)
     addItem(2, "10,00", 10);
     ui.dialogs.messages.clear();
 
+    w<QLineEdit>("edtObsContabilSaida")->setFocus();
+    QTest::keyClicks(w("edtObsContabilSaida"), QStringLiteral("NF 1234"));
+    shot(QStringLiteral("recibo-saida-composto"));
     const QByteArray pdf = printed([&] { click("btnImprimirReciboSaida"); });
     ASSERT_TRUE(ui.dialogs.messages.isEmpty()) << ui.said().toStdString();
     ASSERT_FALSE(pdf.isEmpty());
@@ -155,6 +189,7 @@ TEST_F(RecibosUi, ComposeSavePrintReprintAndDelete)
     EXPECT_TRUE(w<QPlainTextEdit>("memoItensSaida")->toPlainText().contains(QStringLiteral("3 MATERIAL DE EXPEDIENTE")));
     EXPECT_TRUE(w<QLabel>("lblReciboSaida")->text().endsWith(QStringLiteral("000002")));
 
+    shot(QStringLiteral("recibo-saida-historico"));
     const QByteArray again = printed([&] { click("btnReimprimirSaida"); });
     ASSERT_FALSE(again.isEmpty()) << ui.said().toStdString();
     EXPECT_TRUE(pdfText(again).contains(QStringLiteral("RECIBO Nº: 000001")));
@@ -168,8 +203,40 @@ TEST_F(RecibosUi, ComposeSavePrintReprintAndDelete)
     ASSERT_EQ(deleted->model()->rowCount(), 1);
     EXPECT_EQ(deleted->model()->index(0, 2).data().toString(), QStringLiteral("valor \"errado\""));
     EXPECT_EQ(deleted->model()->index(0, 3).data().toString(), QStringLiteral("R$ 28,50"));
+    w<QTabWidget>("pcHistoricoSaida")->setCurrentIndex(1);
+    shot(QStringLiteral("recibo-saida-excluidos"));
+    EXPECT_FALSE(w("btnExcluirReciboSaida")->isEnabled());
+    w<QTabWidget>("pcHistoricoSaida")->setCurrentIndex(0);
     // Nothing happens on an empty list.
     click("btnExcluirReciboSaida");
     click("btnReimprimirSaida");
     EXPECT_TRUE(ui.dialogs.messages.isEmpty());
+}
+
+TEST_F(RecibosUi, PixEntryReceiptFromAMember)
+{
+    w<QTabWidget>("pcRecibos")->setCurrentIndex(1);
+    const Money before = till();
+    click("rbSocioEntrada");
+    ASSERT_TRUE(w<ui::PickList>("cbNomeEntrada")->setCurrentId(socio));
+    click("rbPixEntrada");
+    EXPECT_TRUE(w("cbContaEntrada")->isEnabled());
+    addItem(1, "150,00", 12, QStringLiteral("Entrada"));
+    // No account yet: refused with nothing written.
+    click("btnImprimirReciboEntrada");
+    EXPECT_EQ(ui.dialogs.messages, QStringList{recibos::kContaInvalida});
+    ui.dialogs.messages.clear();
+    ASSERT_TRUE(w<ui::PickList>("cbContaEntrada")->setCurrentId(conta));
+    shot(QStringLiteral("recibo-entrada-composto"));
+    const QByteArray pdf = printed([&] { click("btnImprimirReciboEntrada"); });
+    ASSERT_TRUE(ui.dialogs.messages.isEmpty()) << ui.said().toStdString();
+    const QString text = pdfText(pdf);
+    for (const QString& expected : {QStringLiteral("Recebemos de"), QStringLiteral("MARIA DAS DORES - CPF:529.982.247-25"),
+                                    QStringLiteral("CENTO E CINQUENTA REAIS"), QStringLiteral("DOAÇÕES R$150,00")})
+        EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << " in " << text.toStdString();
+    EXPECT_EQ(till(), before) << "a Pix receipt leaves the till";
+    auto* grid = w<QTableView>("gridAtivosEntrada");
+    ASSERT_EQ(grid->model()->rowCount(), 1);
+    EXPECT_EQ(w<QLabel>("lblFormaEntrada")->text(), QStringLiteral("Pagamento PIX"));
+    shot(QStringLiteral("recibo-entrada-historico"));
 }
