@@ -224,8 +224,11 @@ Outcome salvar(TDM& dm, const ReceiptInput& in)
         return refusal(kSemItens);
     if (!formaPermitida(in.lado, in.forma))
         return refusal(kFormaInvalida);
+    const QChar tipo = in.tipo.isNull() ? tipoPadrao(in.lado) : in.tipo;
     const bool cheque = formaUsaCheque(in.lado, in.forma);
-    if (formaUsaConta(in.lado, in.forma) && in.idConta <= 0)
+    // An order payment's 'C' is a deposit into the chosen account.
+    const bool usaConta = formaUsaConta(in.lado, in.forma) || (tipo == QLatin1Char('C') && in.forma == Forma::Cheque);
+    if (usaConta && in.idConta <= 0)
         return refusal(cheque ? kContaChequeInvalida : kContaInvalida);
     const QString numeroCheque = in.cheque.trimmed();
     if (cheque)
@@ -242,10 +245,9 @@ Outcome salvar(TDM& dm, const ReceiptInput& in)
     if (auto bad = caixa::checkMovementDate(in.data))
         return refusal(*bad);
 
-    const QChar tipo = in.tipo.isNull() ? tipoPadrao(in.lado) : in.tipo;
     const QChar tipoAdicional = ladoDoTipo(tipo) == ReceiptSide::Saida ? QLatin1Char('S') : QLatin1Char('E');
     const bool dinheiro = in.forma == Forma::Dinheiro;
-    const int idConta = formaUsaConta(in.lado, in.forma) ? in.idConta : 0;
+    const int idConta = usaConta ? in.idConta : 0;
     QString contraparte;  // what the first run read; a repeat reads it again
 
     auto write = [&]() -> QString {
@@ -354,6 +356,8 @@ Outcome salvar(TDM& dm, const ReceiptInput& in)
             }
             db::exec(db, add, av);
         }
+        if (in.dentro)
+            in.dentro(db, id, numero);
         gravaLog(db, s, QStringLiteral("Cadastrou"), QStringLiteral("Recibos"), rotulo(in.lado) + QString::number(numero));
         return QStringLiteral("%1;%2").arg(id).arg(numero);
     };

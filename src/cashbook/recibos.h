@@ -10,6 +10,7 @@
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
+#include <functional>
 #include <optional>
 
 #include "db/money.h"
@@ -127,6 +128,10 @@ struct ReceiptInput {
     QList<Item> itens;
     bool duasVias = false;
     QString numeroPainel;       // the number panel's text, for the "ERRO" audit entry
+    // The caller's own writes (an order's payment row, ...), made in the
+    // same transaction after the items and before the audit entry. Throw
+    // cashbook::Refused to refuse with a message; anything else fails the save.
+    std::function<void(QSqlDatabase db, qint64 idRecibo, int numero)> dentro;
 };
 
 struct Saved {

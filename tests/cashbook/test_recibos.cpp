@@ -12,6 +12,7 @@
 #include "app/datamodule.h"
 #include "cashbook/caixa.h"
 #include "cashbook/historico.h"
+#include "cashbook/operation.h"
 #include "cashbook/recibos.h"
 #include "db/dates.h"
 #include "support/testdb.h"
@@ -684,6 +685,41 @@ TEST_F(Recibos, ReprintsWithTheScreensKindLetter)
     // Not on the entry screen, not another union's.
     EXPECT_FALSE(reimprimir(*dm, ReceiptSide::Entrada, z.saved.id, &message));
     EXPECT_EQ(message, kReciboInexistente);
+}
+
+TEST_F(Recibos, AnOrderPaymentWritesItsOwnRowsInTheSave)
+{
+    const qint64 oferta = db::insert(test::adminDb(),
+                                     QStringLiteral("INSERT INTO PedidosS (CodStr, Descricao, Valor, Qtde, Status) "
+                                                    "VALUES (?, 'ADUBO', 80.00, 5, 0)"),
+                                     {kU});
+    const qint64 pedido = db::insert(test::adminDb(),
+                                     QStringLiteral("INSERT INTO Pedidos (codStr, idPedidoS, idSocio, Valor, Qtde, "
+                                                    "Data, Status) VALUES (?, ?, ?, 80.00, 1, CURDATE(), 0)"),
+                                     {kU, oferta, f.socio});
+    ReceiptInput in = input(ReceiptSide::Entrada, Forma::Cheque, {item(1, 8000, int(oferta))});
+    in.tipo = QLatin1Char('C');
+    in.contraparte = Contraparte::Socio;
+    in.idNome = f.socio;
+    bool refuse = true;
+    in.dentro = [&](QSqlDatabase db, qint64 idRecibo, int) {
+        db::exec(db, QStringLiteral("INSERT INTO PagPedidos (idPedidos, valor, data, idRecibo) VALUES (?, 80.00, CURDATE(), ?)"),
+                 {pedido, idRecibo});
+        if (refuse)
+            throw cashbook::Refused{QStringLiteral("recusado")};
+    };
+    const int before = counter("reciboE");
+    EXPECT_EQ(salvar(*dm, in).message, QStringLiteral("recusado"));
+    EXPECT_EQ(counter("reciboE"), before);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM PagPedidos WHERE idPedidos = ?"), {pedido}), 0);
+    refuse = false;
+    const Outcome o = save(in);
+    EXPECT_EQ(count(QStringLiteral("SELECT idPagamento FROM Recibos WHERE id = ?"), {o.saved.id}), f.conta)
+        << "an order's deposit names its account";
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM PagPedidos WHERE idPedidos = ? AND idRecibo = ?"),
+                    {pedido, o.saved.id}),
+              1);
+    EXPECT_EQ(o.recibo.tipo, QLatin1Char('C'));
 }
 
 TEST_F(Recibos, WorkstationsSavingAndDeletingAtOnce)
