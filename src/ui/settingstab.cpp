@@ -149,8 +149,8 @@ QWidget* SettingsTab::buildDados()
     logoFrame_->setFixedSize(kLogoWidth, kLogoHeight);
     logoFrame_->setFrameShape(QFrame::StyledPanel);
     logoFrame_->setAlignment(Qt::AlignCenter);
-    logoFrame_->setCursor(Qt::PointingHandCursor);
-    logoFrame_->setToolTip(QStringLiteral("Clique para escolher o logotipo do sindicato"));
+    // The logo is chosen in its own dialog, still to come in this version.
+    logoFrame_->setToolTip(qv::ui::kNotYet);
     logoFrame_->installEventFilter(this);
     usaFet_ = new QCheckBox(QStringLiteral("Usar logotipo da LAVRANA"), logo);
     usaFet_->setObjectName(QStringLiteral("chkUsaFet"));
