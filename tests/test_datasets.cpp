@@ -331,6 +331,7 @@ const std::vector<Case>& cases()
         {"qryAdiantamentos", nullptr, {}, {{"idNome", "Pessoas"}}},
         {"Fluxo"},
         {"qryExclui", nullptr, {}, {{"id", "DADOS"}}},
+        {"rpListaExlui", nullptr, {{"motivo", "%"}}, {{"id", "DADOS"}}},
         {"qryUsuarios", nullptr, {}, {{"id", "Usa"}}},
         {"qryVCaixa", nullptr, {}, {{"id", "vCaixa"}}},
         {"qryAdicional", nullptr, {}, {{"id", "Adicional"}}},

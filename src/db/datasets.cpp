@@ -185,7 +185,7 @@ QVector<DatasetDef> build()
           L("select cpf CPF, matricula Matricula, nome Nome, case when status='F' then 'FALECIDO' "
             "when status='M' then 'MUDOU' when status='X' then 'DESLIGOU-SE' "
             "when status='O' then 'OUTROS' end Motivo, date(modificacao) Modificacao, status, id from DADOS "
-            "where cod=:codstr and status<>'A' order by nome"),
+            "where cod=:codstr and status<>'A' order by nome, id"),
           {"codstr"}, "members"),
         d("qryUsuarios",
           L("select id, codStr, master, p1, p2, p3, p4, p5, p6, p7, nome, aparencia from Usa where codStr=:codStr"),
@@ -259,6 +259,14 @@ QVector<DatasetDef> build()
             "order by F.mes) mes from FINANCEIRO F join DADOS D on D.id=F.idSocio and D.cod=:codStr "
             "where F.deletado=0 and F.idSocio=:idSocio group by F.ano"),
           {"codStr", "idSocio"}, "printing"),
+        // The printed list of removed members: qryExclui narrowed to one
+        // reason letter ('%' for all).
+        d("rpListaExlui",
+          L("select cpf CPF, matricula Matricula, nome Nome, case when status='F' then 'FALECIDO' "
+            "when status='M' then 'MUDOU' when status='X' then 'DESLIGOU-SE' "
+            "when status='O' then 'OUTROS' end Motivo, date(modificacao) Modificacao, status, id from DADOS "
+            "where cod=:codstr and status<>'A' and status like :motivo order by nome, id"),
+          {"codstr", "motivo"}, "printing"),
     };
 }
 

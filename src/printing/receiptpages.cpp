@@ -108,17 +108,6 @@ Template cashTemplateOf(const QString& name, const QString& recebiDe, const QStr
     return t;
 }
 
-void fillHeader(report::Data& d, const UnionHeader& h)
-{
-    d.fields.insert(QStringLiteral("entidade"), h.nome);
-    d.fields.insert(QStringLiteral("endereco"), h.endereco);
-    d.fields.insert(QStringLiteral("cep"), h.cep);
-    d.fields.insert(QStringLiteral("municipio"), h.municipio);
-    d.fields.insert(QStringLiteral("cnpj"), h.cnpj);
-    if (!h.logo.isEmpty())
-        d.images.insert(QStringLiteral("logo"), h.logo);
-}
-
 }  // namespace
 
 const report::Template& rpRecibo()
@@ -155,7 +144,7 @@ const report::Template& cashTemplate(CashTemplate t)
 report::Data duesReceiptData(const UnionHeader& h, const DuesReceipt& r, QString* message)
 {
     report::Data d;
-    fillHeader(d, h);
+    fillUnionHeader(d, h);
     d.fields.insert(QStringLiteral("recibo"), digits(r.recibo, 5));
     d.fields.insert(QStringLiteral("total"), valorTexto(r.total));
     d.fields.insert(QStringLiteral("socio"), r.nome);
@@ -180,7 +169,7 @@ report::Data duesReceiptData(const UnionHeader& h, const DuesReceipt& r, QString
 report::Data cashReceiptData(const UnionHeader& h, const CashReceipt& r, QString* message)
 {
     report::Data d;
-    fillHeader(d, h);
+    fillUnionHeader(d, h);
     const bool saida = r.tipo == QLatin1Char('S');
     d.fields.insert(QStringLiteral("numero"), r.numero);
     d.fields.insert(QStringLiteral("total"), valorTexto(r.total));

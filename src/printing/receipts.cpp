@@ -4,33 +4,6 @@
 
 namespace qv::printing {
 
-namespace {
-const QString kFederacao = QStringLiteral("9999");
-}
-
-UnionHeader loadUnionHeader(QSqlDatabase db, const QString& codStr)
-{
-    UnionHeader h;
-    h.codStr = codStr;
-    db::Query q = db::exec(db,
-                           QStringLiteral("SELECT nome, endereco, cep, municipio, cnpj, usaFet, logo, impressora "
-                                          "FROM Config WHERE codstr = ?"),
-                           {codStr});
-    if (!q.next())
-        return h;
-    h.nome = q.value(0).toString();
-    h.endereco = q.value(1).toString();
-    h.cep = q.value(2).toString();
-    h.municipio = q.value(3).toString();
-    h.cnpj = q.value(4).toString();
-    const bool usaFet = q.value(5).toBool();
-    h.logo = q.value(6).toByteArray();
-    h.impressora = q.value(7).toInt();
-    if (usaFet)
-        h.logo = db::scalar(db, QStringLiteral("SELECT logo FROM Config WHERE codstr = ?"), {kFederacao}).toByteArray();
-    return h;
-}
-
 qint64 lastDuesRowId(QSqlDatabase db, const QString& codStr, qint64 idSocio)
 {
     return db::scalar(db,

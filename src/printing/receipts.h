@@ -12,27 +12,12 @@
 #include <QString>
 
 #include "db/money.h"
+#include "printing/unionheader.h"
 
 namespace qv::printing {
 
-// The union's Config values that every receipt prints.
-struct UnionHeader {
-    QString codStr;
-    QString nome;
-    QString endereco;
-    QString cep;
-    QString municipio;
-    QString cnpj;
-    QByteArray logo;      // the picture the page form prints; empty for none
-    int impressora = 0;   // 0 page printer, 1 receipt printer
-};
-
 enum class PrintForm { Page, Text };
 inline PrintForm printForm(const UnionHeader& h) { return h.impressora == 1 ? PrintForm::Text : PrintForm::Page; }
-
-// Reads the union's Config row. The logo is the federation's ("9999")
-// when usaFet is set, otherwise the union's own. Throws db::DbError.
-UnionHeader loadUnionHeader(QSqlDatabase db, const QString& codStr);
 
 // One payment of dues under one receipt number.
 struct DuesReceipt {

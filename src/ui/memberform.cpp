@@ -11,7 +11,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QMetaMethod>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -26,6 +25,7 @@
 #include "ui/holdingstab.h"
 #include "ui/fieldrules.h"
 #include "ui/look.h"
+#include "ui/servicesdialog.h"
 
 namespace m = qv::members;
 
@@ -201,7 +201,9 @@ MemberForm::MemberForm(qv::TDM& dm, qv::Dialogs& dialogs, QWidget* parent)
     btnSalvar_->setObjectName(QStringLiteral("btnSalvarDados"));
     btnExcluir_ = new QPushButton(QStringLiteral("Excluir Cadastro"), this);
     btnExcluir_->setObjectName(QStringLiteral("btnExcluirCadastro"));
-    for (QPushButton* b : {btnNovo_, btnSalvar_, btnExcluir_}) {
+    btnServicos_ = new QPushButton(QStringLiteral("Serviços"), this);
+    btnServicos_->setObjectName(QStringLiteral("btnServicos"));
+    for (QPushButton* b : {btnNovo_, btnServicos_, btnSalvar_, btnExcluir_}) {
         b->setMinimumHeight(28);
         b->setMinimumWidth(130);
     }
@@ -209,6 +211,7 @@ MemberForm::MemberForm(qv::TDM& dm, qv::Dialogs& dialogs, QWidget* parent)
     bold.setBold(true);
     btnSalvar_->setFont(bold);
     buttons->addWidget(btnNovo_);
+    buttons->addWidget(btnServicos_);
     auto* anexos = new QPushButton(QStringLiteral("Anexos"), this);
     anexos->setObjectName(QStringLiteral("btnAnexos"));
     anexos->setMinimumHeight(28);
@@ -222,21 +225,14 @@ MemberForm::MemberForm(qv::TDM& dm, qv::Dialogs& dialogs, QWidget* parent)
 
     connect(btnNovo_, &QPushButton::clicked, this, &MemberForm::novoCadastro);
     connect(btnSalvar_, &QPushButton::clicked, this, &MemberForm::salvar);
-    qv::ui::markBuilt(btnExcluir_, false);
+    connect(btnServicos_, &QPushButton::clicked, this, &MemberForm::servicos);
     connect(btnExcluir_, &QPushButton::clicked, this, [this] {
         if (idSocio_ != 0)
-            emit removalRequested(idSocio_, QStringLiteral("Excluir o Sócio ") + nome_->text());
+            emit removalRequested(idSocio_, nome_->text());
     });
     cpf_->installEventFilter(this);
     lblMatricula_->installEventFilter(this);
     orderTabs();
-}
-
-void MemberForm::connectNotify(const QMetaMethod& signal)
-{
-    QWidget::connectNotify(signal);
-    if (signal == QMetaMethod::fromSignal(&MemberForm::removalRequested))
-        qv::ui::markBuilt(btnExcluir_, true);
 }
 
 void MemberForm::orderTabs()
@@ -251,7 +247,7 @@ void MemberForm::orderTabs()
     for (QAbstractButton* b : atividade_->buttons())
         chain << b;
     chain << atividades_ << conjNome_ << conjCi_ << conjCpf_ << conjNascimento_ << conjProfissao_
-          << conjDependente_ << btnRemoverConjuge_ << btnNovo_ << btnExcluir_ << btnSalvar_;
+          << conjDependente_ << btnRemoverConjuge_ << btnNovo_ << btnServicos_ << btnExcluir_ << btnSalvar_;
     for (int i = 1; i < chain.size(); ++i)
         setTabOrder(chain[i - 1], chain[i]);
 }
@@ -757,6 +753,17 @@ void MemberForm::removerConjuge()
         dialogs_.message(r.message);
     if (r.removed)
         clearSpouse();
+}
+
+void MemberForm::servicos()
+{
+    if (idSocio_ == 0) {
+        dialogs_.message(m::kNoMemberForServices);
+        return;
+    }
+    ServicesDialog dlg(dm_, idSocio_, nome_->text(), matricula_->text(), this);
+    if (dlg.load())
+        dlg.exec();
 }
 
 bool MemberForm::eventFilter(QObject* watched, QEvent* event)

@@ -56,13 +56,11 @@ signals:
     void shown(int id);
     // A save completed; the lists of members are to be refreshed.
     void saved(int id);
-    // "Excluir Cadastro" with a member loaded: the removal dialog's title and id.
-    void removalRequested(int id, const QString& title);
+    // "Excluir Cadastro" with a member loaded: his id and the name shown.
+    void removalRequested(int id, const QString& nome);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    // "Excluir Cadastro" works once someone takes up the removal.
-    void connectNotify(const QMetaMethod& signal) override;
 
 private:
     QWidget* buildMain();
@@ -78,6 +76,8 @@ private:
     void clearStanding();
     void cpfLeft();
     void removerConjuge();
+    // "Serviços": the services dialog of the loaded member.
+    void servicos();
     void clearSpouse();
     // Runs a database call, showing the client's message when it fails.
     bool run(const std::function<void()>& work);
@@ -141,5 +141,6 @@ private:
     QPushButton* btnNovo_;
     QPushButton* btnSalvar_;
     QPushButton* btnExcluir_;
+    QPushButton* btnServicos_;
     QPushButton* btnRemoverConjuge_;
 };

@@ -34,6 +34,8 @@
 #include "ui/quitacaopage.h"
 #include "ui/reciboform.h"
 #include "ui/recibohistory.h"
+#include "ui/removaldialog.h"
+#include "ui/removedtab.h"
 #include "ui/searchblock.h"
 #include "ui/settingstab.h"
 #include "ui/videosdialog.h"
@@ -232,6 +234,7 @@ QWidget* TfPrincipal::buildSocios()
 
     // The grid follows the member on the screen, however he got there.
     connect(socio_, &MemberForm::shown, buscaSocios_, &SearchBlock::showMember);
+    connect(socio_, &MemberForm::removalRequested, this, &TfPrincipal::removeMember);
 
     auto* leftPane = new QWidget(tab);
     leftPane->setLayout(left);
@@ -269,6 +272,12 @@ QWidget* TfPrincipal::buildRelatorios()
     cb->setContentsMargins(0, 0, 0, 0);
     carteirinha_ = new CardTab(dm_, carteirinha);
     cb->addWidget(carteirinha_);
+    QWidget* removidos = pcRelatorios_->findChild<QWidget*>(QStringLiteral("tabExcluidos"));
+    auto* rb = new QVBoxLayout(removidos);
+    rb->setContentsMargins(0, 0, 0, 0);
+    excluidos_ = new RemovedTab(dm_, removidos);
+    rb->addWidget(excluidos_);
+    connect(excluidos_, &RemovedTab::restored, this, &TfPrincipal::membersChanged);
     tabLog_ = pcRelatorios_->widget(pcRelatorios_->count() - 1);
     // Only the master ever sees the audit log.
     pcRelatorios_->setTabVisible(pcRelatorios_->indexOf(tabLog_), false);
@@ -494,6 +503,30 @@ void TfPrincipal::refreshMemberCount()
     const QVariant n = qv::db::scalar(dm_.db(), QStringLiteral("SELECT COUNT(*) FROM DADOS WHERE cod = ? AND status = 'A'"),
                                       {dm_.session.codStr});
     totalCadastros_->setText(QString::number(n.toLongLong()));
+}
+
+void TfPrincipal::removeMember(int id, const QString& nome)
+{
+    RemovalDialog dlg(dm_, id, nome, this);
+    if (dlg.exec() != QDialog::Accepted)
+        return;
+    membersChanged();
+    socio_->novoCadastro();
+}
+
+void TfPrincipal::membersChanged()
+{
+    emit memberStatusChanged();
+    try {
+        dm_.run([&] {
+            SearchBlock::reloadAll();
+            refreshMemberCount();
+        });
+    } catch (const qv::db::DbError& e) {
+        dialogs_.message(qv::failureMessage(e));
+    }
+    if (excluidos_->isVisible())
+        excluidos_->reload();
 }
 
 void TfPrincipal::showEvent(QShowEvent* event)

@@ -29,6 +29,7 @@ class DuesTab;
 class ReciboForm;
 class MemberForm;
 class CardTab;
+class RemovedTab;
 class SearchBlock;
 
 class TfPrincipal : public QMainWindow {
@@ -61,6 +62,9 @@ signals:
     void videoTutorialsRequested();
     // Once, at the first show after the login.
     void firstShown();
+    // A member was removed or restored: whatever counts the union's active
+    // members (the card counts of the information tab) counts again.
+    void memberStatusChanged();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -84,6 +88,10 @@ private:
     void closeTab(int index);
     // Tabs and buttons of areas not built yet: disabled, with a tip.
     void markUnbuilt();
+    // "Excluir Cadastro": the removal dialog, then the lists without him.
+    void removeMember(int id, const QString& nome);
+    // After a removal or a restore: the member lists and counts again.
+    void membersChanged();
 
     qv::TDM& dm_;
     qv::Dialogs& dialogs_;
@@ -105,6 +113,7 @@ private:
     QLabel* totalCadastros_ = nullptr;
     SearchBlock* buscaSocios_ = nullptr;
     CardTab* carteirinha_ = nullptr;
+    RemovedTab* excluidos_ = nullptr;
     MemberForm* socio_ = nullptr;
     DuesTab* mensalidades_ = nullptr;
     QWidget* pnlSaldo_ = nullptr;
