@@ -23,12 +23,19 @@ Template a4(const char* name)
     return t;
 }
 
-// A bold caption and its value after it, on one line.
-void field(QList<Element>& el, double x, double y, double captionMm, double valueMm, const QString& caption,
-           const QString& value, bool boldValue = false)
+// A bold caption that ends just before `valueX`, where its value begins:
+// the gap between them stays the same whatever the caption's width.
+void caption(QList<Element>& el, double valueX, double y, const QString& text)
 {
-    el << Element::label({x, y, captionMm, 5}, caption, 9, true);
-    el << Element::label({x + captionMm, y, valueMm, 5}, value, 9, boldValue);
+    constexpr double kCaptionMm = 40;
+    el << Element::label({valueX - kCaptionMm - 1.5, y, kCaptionMm, 5}, text, 9, true, Align::Right);
+}
+
+void field(QList<Element>& el, double valueX, double y, double valueMm, const QString& text, const QString& value,
+           bool boldValue = false)
+{
+    caption(el, valueX, y, text);
+    el << Element::label({valueX, y, valueMm, 5}, value, 9, boldValue);
 }
 
 Band pageNumber()
@@ -62,17 +69,16 @@ const report::Template& rpListaExlui()
         socio.repeatOver = QStringLiteral("socios");
         QList<Element>& el = socio.elements;
         el << Element::frame({0, 0, kWidth, 12}, 0.2);
-        field(el, 2, 1, 12, 96, QStringLiteral("Nome:"), QStringLiteral("{{nome}}"));
-        field(el, 112, 1, 9, 30, QStringLiteral("CPF:"), QStringLiteral("{{cpf}}"));
-        field(el, 153, 1, 18, 25, QStringLiteral("Matrícula:"), QStringLiteral("{{matricula}}"));
-        field(el, 2, 6, 34, 74, QStringLiteral("Motivo da Exclusão:"), QStringLiteral("{{motivo}}"));
-        field(el, 112, 6, 31, 30, QStringLiteral("Data da Exclusão:"), QStringLiteral("{{data}}"));
+        field(el, 15, 1, 90, QStringLiteral("Nome:"), QStringLiteral("{{nome}}"));
+        field(el, 118, 1, 30, QStringLiteral("CPF:"), QStringLiteral("{{cpf}}"));
+        field(el, 169, 1, 27, QStringLiteral("Matrícula:"), QStringLiteral("{{matricula}}"));
+        field(el, 40, 6, 65, QStringLiteral("Motivo da Exclusão:"), QStringLiteral("{{motivo}}"));
+        field(el, 144, 6, 30, QStringLiteral("Data da Exclusão:"), QStringLiteral("{{data}}"));
         r.bands << socio;
 
         Band total;
         total.heightMm = 9;
-        field(total.elements, 2, 2, 42, 30, QStringLiteral("Número total de Sócios:"), QStringLiteral("{{total}}"),
-              true);
+        field(total.elements, 46, 2, 30, QStringLiteral("Número total de Sócios:"), QStringLiteral("{{total}}"), true);
         r.bands << total;
         r.bands << pageNumber();
         return r;
@@ -107,20 +113,20 @@ const report::Template& rpServicos()
         title.elements << unionHeaderBlock(kWidth, logo);
         title.elements << Element::label({0, top + 1, kWidth, 7}, QStringLiteral("Relatório de Serviços Prestados"),
                                          13, true, Align::Center);
-        field(title.elements, 2, top + 9, 25, 125, QStringLiteral("Nome do Sócio:"), QStringLiteral("{{nome}}"), true);
-        field(title.elements, 155, top + 9, 18, 25, QStringLiteral("Matrícula:"), QStringLiteral("{{matricula}}"),
-              true);
+        field(title.elements, 30, top + 9, 120, QStringLiteral("Nome do Sócio:"), QStringLiteral("{{nome}}"), true);
+        field(title.elements, 171, top + 9, 25, QStringLiteral("Matrícula:"), QStringLiteral("{{matricula}}"), true);
         r.bands << title;
 
         Band servico;
-        servico.heightMm = 25;
+        servico.heightMm = 23;
         servico.repeatOver = QStringLiteral("servicos");
         QList<Element>& el = servico.elements;
-        el << Element::frame({0, 0, kWidth, 24}, 0.2);
-        field(el, 2, 1, 16, 176, QStringLiteral("Serviço:"), QStringLiteral("{{servico}}"));
-        field(el, 2, 6, 16, 176, QStringLiteral("Data:"), QStringLiteral("{{data}}"));
-        el << Element::label({2, 11, 16, 5}, QStringLiteral("Obs.:"), 9, true);
-        Element obs = Element::label({18, 11.6, kWidth - 20, 12}, QStringLiteral("{{obs}}"), 9);
+        el << Element::frame({0, 0, kWidth, 22}, 0.2);
+        field(el, 19, 1, 177, QStringLiteral("Serviço:"), QStringLiteral("{{servico}}"));
+        field(el, 19, 6, 177, QStringLiteral("Data:"), QStringLiteral("{{data}}"));
+        caption(el, 19, 11, QStringLiteral("Obs.:"));
+        // Up to 200 characters: three lines.
+        Element obs = Element::label({19, 11.6, kWidth - 21, 10}, QStringLiteral("{{obs}}"), 9);
         obs.wrap = true;
         el << obs;
         r.bands << servico;

@@ -3,12 +3,16 @@
 
 #include <QThread>
 #include <gtest/gtest.h>
+#include <memory>
 #include <set>
 
+#include "app/datamodule.h"
+#include "app/dialogs.h"
 #include "db/database.h"
 #include "printing/receiptnumbers.h"
 #include "printing/receipts.h"
 #include "printing/report.h"
+#include "printing/unionheader.h"
 #include "support/testdb.h"
 
 using namespace qv;
@@ -126,22 +130,45 @@ TEST(ReceiptData, UnionHeaderTakesTheLogoByUsaFet)
     const QString u = QStringLiteral("7503");
     test::makeUnion(u);
     test::adminExec(QStringLiteral("UPDATE Config SET nome = ?, endereco = ?, cep = ?, municipio = ?, cnpj = ?, "
-                                   "logo = ?, impressora = 1 WHERE codstr = ?"),
+                                   "impressora = 1 WHERE codstr = ?"),
                     {QStringLiteral("STR <A & B>"), QStringLiteral("RUA 1"), QStringLiteral("95000-000"),
-                     QStringLiteral("SÃO JOÃO"), QStringLiteral("12.345.678/0001-95"), QByteArray("own-logo"), u});
-    QSqlDatabase db = test::appDb(QStringLiteral("recdata"));
-    UnionHeader h = loadUnionHeader(db, u);
-    EXPECT_EQ(h.nome, QStringLiteral("STR <A & B>"));
-    EXPECT_EQ(h.municipio, QStringLiteral("SÃO JOÃO"));
-    EXPECT_EQ(h.cnpj, QStringLiteral("12.345.678/0001-95"));
-    EXPECT_EQ(h.logo, QByteArray("own-logo"));
-    EXPECT_EQ(printForm(h), PrintForm::Text);
+                     QStringLiteral("SÃO JOÃO"), QStringLiteral("12.345.678/0001-95"), u});
+    // The federation's logo as the federation loads it; the same bytes on
+    // every run, so other programs reading it meanwhile see no change.
+    const QByteArray federacao("federation-logo");
+    test::adminExec(QStringLiteral("UPDATE Config SET logo = ? WHERE codstr = '9999' AND logo IS NULL"), {federacao});
+    ASSERT_EQ(test::adminScalar(QStringLiteral("SELECT logo FROM Config WHERE codstr = '9999'")).toByteArray(),
+              federacao);
 
-    test::adminExec(QStringLiteral("UPDATE Config SET usaFet = 1, impressora = 0 WHERE codstr = ?"), {u});
-    h = loadUnionHeader(db, u);
-    EXPECT_EQ(h.logo, test::adminScalar(QStringLiteral("SELECT logo FROM Config WHERE codstr = '9999'")).toByteArray());
-    EXPECT_NE(h.logo, QByteArray("own-logo"));
-    EXPECT_EQ(printForm(h), PrintForm::Page);
+    ScriptedDialogs dialogs;
+    const std::unique_ptr<TDM> dm = test::loggedIn(dialogs, QStringLiteral("recdata"), u, 1);
+    const struct {
+        bool usaFet;
+        QVariant own;
+        QByteArray logo;
+    } cases[] = {
+        {false, QByteArray("own-logo"), "own-logo"},
+        {false, QVariant(QMetaType(QMetaType::QByteArray)), {}},
+        {true, QByteArray("own-logo"), federacao},
+        {true, QVariant(QMetaType(QMetaType::QByteArray)), federacao},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "usaFet " << c.usaFet << ", own logo " << !c.own.isNull());
+        test::adminExec(QStringLiteral("UPDATE Config SET usaFet = ?, logo = ? WHERE codstr = ?"),
+                        {c.usaFet ? 1 : 0, c.own, u});
+        const UnionHeader h = loadUnionHeader(dm->db(), u);
+        EXPECT_EQ(h.nome, QStringLiteral("STR <A & B>"));
+        EXPECT_EQ(h.municipio, QStringLiteral("SÃO JOÃO"));
+        EXPECT_EQ(h.cnpj, QStringLiteral("12.345.678/0001-95"));
+        EXPECT_EQ(printForm(h), PrintForm::Text);
+        EXPECT_EQ(h.logo, c.logo);
+        report::Data d;
+        fillUnionHeader(d, h);
+        EXPECT_EQ(d.images.value(QStringLiteral("logo")), c.logo);
+        EXPECT_EQ(d.fields.value(QStringLiteral("entidade")), h.nome);
+        // The session's settings are the union's own all along.
+        EXPECT_EQ(dm->config.value(QStringLiteral("codstr")).toString(), u);
+    }
 }
 
 TEST(ReceiptData, CashItemsAndLastDuesRow)

@@ -2,14 +2,7 @@
 // poppler: the text a person would see on paper. QUORVO_KEEP_PDF=<folder>
 // keeps the PDFs for looking at.
 
-#include <QBuffer>
-#include <QDir>
-#include <QImage>
-#include <QPainter>
 #include <QPrinter>
-#include <QProcess>
-#include <QRegularExpression>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include "printing/extenso.h"
@@ -18,6 +11,7 @@
 #include "printing/render/receiptprint.h"
 #include "printing/render/textprint.h"
 #include "printing/textreceipt.h"
+#include "support/pdftext.h"
 #include "support/testdb.h"
 
 using namespace qv;
@@ -25,77 +19,13 @@ using namespace qv::printing;
 
 namespace {
 
-QTemporaryDir& scratch()
-{
-    static QTemporaryDir dir;
-    return dir;
-}
-
-QString store(const QByteArray& pdf, const QString& name)
-{
-    const QString path = scratch().filePath(name + QStringLiteral(".pdf"));
-    EXPECT_TRUE(report::savePdf(pdf, path));
-    const QString keep = qEnvironmentVariable("QUORVO_KEEP_PDF");
-    if (!keep.isEmpty()) {
-        QDir().mkpath(keep);
-        report::savePdf(pdf, keep + QLatin1Char('/') + name + QStringLiteral(".pdf"));
-    }
-    return path;
-}
-
-// Where a PDF printed straight to a file goes.
-QString printedPath(const QString& name)
-{
-    const QString keep = qEnvironmentVariable("QUORVO_KEEP_PDF");
-    if (keep.isEmpty())
-        return scratch().filePath(name + QStringLiteral(".pdf"));
-    QDir().mkpath(keep);
-    return keep + QLatin1Char('/') + name + QStringLiteral(".pdf");
-}
-
-QString run(const QString& program, const QStringList& args)
-{
-    QProcess p;
-    p.start(program, args);
-    EXPECT_TRUE(p.waitForFinished(60000)) << qPrintable(program);
-    EXPECT_EQ(p.exitCode(), 0) << qPrintable(program) << ": " << p.readAllStandardError().constData();
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-QString collapsed(QString s)
-{
-    return s.replace(QRegularExpression(QStringLiteral("\\s+")), QStringLiteral(" "));
-}
-
-// The page text as laid out, with every run of blanks and line breaks made
-// one blank and typographic ligatures ("ﬁ") split into their letters.
-QString pdfText(const QString& path)
-{
-    const QString t = run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
-    return collapsed(t).replace(QChar(0xFB01), QStringLiteral("fi")).replace(QChar(0xFB02), QStringLiteral("fl"));
-}
-
-int pdfPages(const QString& path)
-{
-    const QString info = run(QStringLiteral("pdfinfo"), {path});
-    const auto m = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(info);
-    return m.hasMatch() ? m.captured(1).toInt() : -1;
-}
-
-QByteArray jpegLogo()
-{
-    QImage img(240, 240, QImage::Format_RGB32);
-    img.fill(Qt::white);
-    QPainter p(&img);
-    p.setBrush(QColor(30, 110, 50));
-    p.drawEllipse(20, 20, 200, 200);
-    p.end();
-    QByteArray bytes;
-    QBuffer b(&bytes);
-    b.open(QIODevice::WriteOnly);
-    img.save(&b, "JPEG");
-    return bytes;
-}
+using test::collapsed;
+using test::count;
+using test::jpegLogo;
+using test::pdfPages;
+using test::pdfText;
+using test::printedPath;
+using test::store;
 
 const QString kUnion = QStringLiteral("7511");
 const QString kUnionName = QStringLiteral("SINDICATO DOS TRABALHADORES RURAIS DE SÃO JOÃO & <NORTE>");
@@ -108,11 +38,6 @@ UnionHeader testUnion()
                     {kUnionName, QStringLiteral("RUA DAS FLORES, 120"), QStringLiteral("95800-000"),
                      QStringLiteral("SÃO JOÃO"), QStringLiteral("12.345.678/0001-95"), jpegLogo(), kUnion});
     return loadUnionHeader(test::appDb(QStringLiteral("pages")), kUnion);
-}
-
-int count(const QString& text, const QString& what)
-{
-    return int(text.count(what));
 }
 
 }  // namespace
