@@ -19,6 +19,12 @@ setup)
     mkdir -p "$dir/home/.config"
     "$here/db.sh" start "$dir/db" 0
     "$here/db.sh" migrate "$dir/db" >/dev/null
+    # The federation's logo, as the federation loads it (a green 3x2 PNG):
+    # printed headers of unions that choose it have something to show, and
+    # no test needs to change this row shared by every union.
+    logo=89504E470D0A1A0A0000000D49484452000000030000000208020000001216F14D
+    logo+=0000001049444154789C6350C833822006380B002CA80481633BFD560000000049454E44AE426082
+    "$here/db.sh" sql "$dir/db" -e "UPDATE Config SET logo = UNHEX('$logo') WHERE codstr = '9999'"
     port=$(cat "$dir/db/port")
     "$here/db.sh" admin "$dir/db" "$dir/admin.conf" >/dev/null
     HOME="$dir/home" XDG_CONFIG_HOME="$dir/home/.config" \

@@ -68,7 +68,8 @@ TEST_F(MemberReports, ServicesReportFollowsTheFilterInForce)
     ASSERT_TRUE(members::registerService(db, s, {socio, types[1].id, QDate(2024, 8, 20), QTime(16, 40), QString()}).ok);
     ASSERT_TRUE(members::registerService(db, s, {socio, types[1].id, QDate(), QTime(), QStringLiteral("sem data")}).ok);
     // The union's own logo, when it has one.
-    test::adminExec(QStringLiteral("UPDATE Config SET logo = ? WHERE codstr = ?"), {test::jpegLogo(), kUnion});
+    test::adminExec(QStringLiteral("UPDATE Config SET logo = ? WHERE codstr = ?"),
+                    {test::jpegLogo(QSize(120, 100)), kUnion});
     const UnionHeader h = loadUnionHeader(db, kUnion);
     test::adminExec(QStringLiteral("UPDATE Config SET logo = NULL WHERE codstr = ?"), {kUnion});
 
@@ -78,7 +79,7 @@ TEST_F(MemberReports, ServicesReportFollowsTheFilterInForce)
                                                                                   QStringLiteral("123"), listed)),
                                    QString::fromLatin1(name));
         EXPECT_EQ(pdfPages(path), 1);
-        EXPECT_EQ(pdfImages(path).size(), 1) << "the union's logo";
+        EXPECT_EQ(pdfImages(path).size(), 1) << "the union's own logo";
         return pdfText(path);
     };
 
@@ -93,6 +94,19 @@ TEST_F(MemberReports, ServicesReportFollowsTheFilterInForce)
     EXPECT_EQ(count(all, QStringLiteral("Obs.: levou \"documentos\" & <cópias>")), 1);
     EXPECT_EQ(count(all, QStringLiteral("Serviço: ") + types[0].servico + QStringLiteral(" Data: 04 de março")), 1);
     EXPECT_EQ(count(all, QStringLiteral("Página: 1")), 1);
+
+    // The federation's logo (3x2 pixels in the test environment) for a
+    // union that chooses it.
+    test::adminExec(QStringLiteral("UPDATE Config SET usaFet = 1, logo = ? WHERE codstr = ?"), {test::jpegLogo(), kUnion});
+    const UnionHeader fet = loadUnionHeader(db, kUnion);
+    test::adminExec(QStringLiteral("UPDATE Config SET usaFet = 0, logo = NULL WHERE codstr = ?"), {kUnion});
+    const QString fetPath =
+        store(report::renderPdf(rpServicos(), servicesData(fet, QStringLiteral("MARIA DAS DORES"), QStringLiteral("123"),
+                                                           members::loadServices(db, s, socio))),
+              QStringLiteral("rpServicos-federacao"));
+    EXPECT_EQ(pdfImages(fetPath), QStringList{QStringLiteral("3x2")});
+    EXPECT_EQ(pdfImages(test::scratch().filePath(QStringLiteral("rpServicos-todos.pdf"))),
+              QStringList{QStringLiteral("120x100")});
 
     const QString one = render({QDate(2024, 8, 20), QDate()}, "rpServicos-dia");
     EXPECT_EQ(count(one, QStringLiteral("Serviço: ")), 1) << qPrintable(one);

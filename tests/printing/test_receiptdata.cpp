@@ -133,12 +133,10 @@ TEST(ReceiptData, UnionHeaderTakesTheLogoByUsaFet)
                                    "impressora = 1 WHERE codstr = ?"),
                     {QStringLiteral("STR <A & B>"), QStringLiteral("RUA 1"), QStringLiteral("95000-000"),
                      QStringLiteral("SÃO JOÃO"), QStringLiteral("12.345.678/0001-95"), u});
-    // The federation's logo as the federation loads it; the same bytes on
-    // every run, so other programs reading it meanwhile see no change.
-    const QByteArray federacao("federation-logo");
-    test::adminExec(QStringLiteral("UPDATE Config SET logo = ? WHERE codstr = '9999' AND logo IS NULL"), {federacao});
-    ASSERT_EQ(test::adminScalar(QStringLiteral("SELECT logo FROM Config WHERE codstr = '9999'")).toByteArray(),
-              federacao);
+    // The federation's logo, which the test environment loads.
+    const QByteArray federacao =
+        test::adminScalar(QStringLiteral("SELECT logo FROM Config WHERE codstr = '9999'")).toByteArray();
+    ASSERT_FALSE(federacao.isEmpty());
 
     ScriptedDialogs dialogs;
     const std::unique_ptr<TDM> dm = test::loggedIn(dialogs, QStringLiteral("recdata"), u, 1);
