@@ -16,6 +16,7 @@
 #include "printing/memberreports.h"
 #include "printing/render/pdfrender.h"
 #include "ui/fieldrules.h"
+#include "ui/gridlist.h"
 #include "ui/operation.h"
 #include "ui/pdfpreview.h"
 
@@ -32,7 +33,7 @@ RemovedTab::RemovedTab(qv::TDM& dm, QWidget* parent) : QWidget(parent), dm_(dm)
     busca->addWidget(new QLabel(QStringLiteral("Localizar Nome:"), this));
     busca->addWidget(localizar_, 1);
 
-    grid_ = qv::ui::listGrid(QStringLiteral("grdExcluidos"),
+    grid_ = qv::ui::gridList(QStringLiteral("grdExcluidos"),
                              {QStringLiteral("Matricula"), QStringLiteral("CPF"), QStringLiteral("Nome"),
                               QStringLiteral("Motivo"), QStringLiteral("Modificacao")},
                              this);
@@ -85,7 +86,7 @@ void RemovedTab::showEvent(QShowEvent* event)
 
 void RemovedTab::reload()
 {
-    const int keep = qv::ui::listGridId(grid_);
+    const int keep = qv::ui::gridCurrentId(grid_);
     m::RemovedList list;
     if (!qv::ui::runReported(dm_, [&] { list = m::loadRemoved(dm_.db(), dm_.session); }))
         return;
@@ -95,7 +96,7 @@ void RemovedTab::reload()
     int current = rows_.isEmpty() ? -1 : 0;
     for (int i = 0; i < rows_.size(); ++i) {
         const m::RemovedMember& r = rows_[i];
-        qv::ui::setListRow(grid_, i, {r.matricula, r.cpf, r.nome, r.motivo, qv::dates::toScreen(r.modificacao)}, r.id);
+        qv::ui::setGridRow(grid_, i, r.id, {r.matricula, r.cpf, r.nome, r.motivo, qv::dates::toScreen(r.modificacao)});
         if (r.id == keep)
             current = i;
     }
@@ -113,7 +114,7 @@ void RemovedTab::locate(const QString& text)
 
 void RemovedTab::restore()
 {
-    const int id = qv::ui::listGridId(grid_);
+    const int id = qv::ui::gridCurrentId(grid_);
     if (id == 0)
         return;
     const qv::WriteToken token;

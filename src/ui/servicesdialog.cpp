@@ -18,6 +18,7 @@
 #include "printing/render/pdfrender.h"
 #include "ui/datefield.h"
 #include "ui/fieldrules.h"
+#include "ui/gridlist.h"
 #include "ui/look.h"
 #include "ui/operation.h"
 #include "ui/pdfpreview.h"
@@ -102,7 +103,7 @@ ServicesDialog::ServicesDialog(qv::TDM& dm, int idSocio, const QString& nome, co
     filtro->addWidget(consultar);
     filtro->addWidget(nota, 1);
 
-    grid_ = qv::ui::listGrid(QStringLiteral("grdServicos"),
+    grid_ = qv::ui::gridList(QStringLiteral("grdServicos"),
                              {QStringLiteral("Serviço"), QStringLiteral("Data e hora"),
                               QStringLiteral("Outros/Observações")},
                              this);
@@ -155,7 +156,7 @@ bool ServicesDialog::refresh()
     grid_->setRowCount(int(services_.size()));
     for (int i = 0; i < services_.size(); ++i) {
         const m::Service& s = services_[i];
-        qv::ui::setListRow(grid_, i, {s.servico, shown(s.data), s.obs}, s.id);
+        qv::ui::setGridRow(grid_, i, s.id, {s.servico, shown(s.data), s.obs});
     }
     if (!services_.isEmpty())
         grid_->setCurrentCell(0, 0);
@@ -194,7 +195,7 @@ void ServicesDialog::filtrar()
 
 void ServicesDialog::excluir()
 {
-    const int id = qv::ui::listGridId(grid_);
+    const int id = qv::ui::gridCurrentId(grid_);
     const auto it = std::find_if(services_.cbegin(), services_.cend(), [id](const m::Service& s) { return s.id == id; });
     if (id == 0 || it == services_.cend())
         return;
