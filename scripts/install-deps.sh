@@ -5,6 +5,7 @@ set -euo pipefail
 packages=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev libqt6opengl6-dev libqt6sql6-mysql qt6-charts-dev qt6-multimedia-dev qt6-pdf-dev
+    gstreamer1.0-plugins-base gstreamer1.0-plugins-good
     libqrencode-dev libxlsxwriter-dev libssl-dev libcpp-httplib-dev libgtest-dev libbenchmark-dev
     mariadb-server mariadb-client libmariadb-dev openssl
     xvfb xauth fonts-dejavu-core poppler-utils ccache qt6-translations-l10n

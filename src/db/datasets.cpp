@@ -66,7 +66,10 @@ QVector<DatasetDef> build()
         d("qryDados",
           QStringLiteral("select ") + kMemberColumns +
               L(", C.id id_1, C.idSocio, C.nome nome_1, C.ci ci_1, C.cpf cpf_1, C.nascimento nascimento_1, "
-                "C.atividade atividade_1, C.dependente "
+                "C.atividade atividade_1, C.dependente, "
+                // The photo comes with the rest: no round trip of its own.
+                "(select A.anexo from ANEXOS A where A.idSocio=D.id and A.foto=1 and A.anexo is not null "
+                "order by A.id limit 1) foto "
                 "from DADOS D left join CONJUGE C on C.idSocio=D.id where D.id=:idSocio and D.cod=:codStr"),
           {"idSocio", "codStr"}, "members"),
         d("qryAnexosF",

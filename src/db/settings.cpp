@@ -44,6 +44,7 @@ InstallationSettings parse(const QSettings& s)
     r.website = s.value(QStringLiteral("federation/website")).toString();
     r.attachmentHost = s.value(QStringLiteral("federation/attachmentHost")).toString();
     r.attachmentCaFile = s.value(QStringLiteral("federation/attachmentCaFile")).toString();
+    r.cameraStandIn = s.value(QStringLiteral("devices/cameraStandIn"), false).toBool();
     return r;
 }
 
@@ -126,6 +127,7 @@ bool InstallationSettings::save(QString* error) const
     s.setValue(QStringLiteral("federation/website"), website);
     s.setValue(QStringLiteral("federation/attachmentHost"), attachmentHost);
     s.setValue(QStringLiteral("federation/attachmentCaFile"), attachmentCaFile);
+    s.setValue(QStringLiteral("devices/cameraStandIn"), cameraStandIn);
     s.sync();
     QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     if (s.status() != QSettings::NoError) {

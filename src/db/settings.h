@@ -34,6 +34,9 @@ struct InstallationSettings {
     // Authority (PEM) of a private attachment server's certificate, trusted
     // besides the system's; empty for a server with a public certificate.
     QString attachmentCaFile;
+    // The webcam dialog also offers a stand-in camera of numbered test
+    // frames, to try it on a machine without a camera (demo and training).
+    bool cameraStandIn = false;
 
     // ~/.config/Quorvo/installation.conf (owner-only).
     static QString path();

@@ -9,6 +9,7 @@
 #include "db/datasets.h"
 #include "db/text.h"
 #include "members/documents.h"
+#include "members/photo.h"
 #include "members/standing.h"
 
 namespace qv::members {
@@ -338,6 +339,7 @@ LoadResult loadMember(QSqlDatabase db, const Session& s, int idSocio)
         c.atividade = text("atividade_1");
         c.dependente = q.value(QStringLiteral("dependente")).toInt() != 0;
     }
+    m.foto = q.value(QStringLiteral("foto")).toByteArray();
 
     db::Query a = db::exec(db,
                            QStringLiteral("SELECT A.Atividade FROM Atividades A JOIN DADOS D ON D.id = A.id_Socio "
@@ -489,6 +491,8 @@ SaveResult saveMember(QSqlDatabase db, const Session& s, Dialogs& dialogs, const
                      d.nome.trimmed());
             writeActivities(db, id, d, existing);
             writeSpouse(db, id, d.conjuge);
+            if (in.foto)
+                storeMemberPhoto(db, id, *in.foto);
             r.ok = true;
             r.id = id;
             r.matricula = d.matricula;

@@ -5,6 +5,7 @@
 // Operations refuse a session without access to the members' area and
 // throw db::DbError with the database client's text when the server fails.
 
+#include <QByteArray>
 #include <QDate>
 #include <QSqlDatabase>
 #include <QString>
@@ -89,6 +90,7 @@ struct LoadedMember {
     int id = 0;
     int inadimplente = 0;  // 1 shows "Adimplente", anything else "Inadimplente"
     MemberData data;
+    QByteArray foto;  // the stored photo (JPEG); empty: none
 };
 
 struct LoadResult {
@@ -122,6 +124,9 @@ CpfLookup lookupCpf(QSqlDatabase db, const Session& s, Dialogs& dialogs, const Q
 struct SaveInput {
     int idSocio = 0;  // 0 for a new member
     MemberData data;
+    // The photo chosen on the screen and not stored yet, as JPEG: stored
+    // with the member (empty removes the stored one). nullopt leaves it.
+    std::optional<QByteArray> foto;
 };
 struct SaveResult {
     bool ok = false;

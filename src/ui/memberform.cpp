@@ -20,6 +20,7 @@
 #include "app/datamodule.h"
 #include "db/database.h"
 #include "ui/attachmentsdialog.h"
+#include "members/picture/imagefit.h"
 #include "ui/datefield.h"
 #include "ui/dependentstab.h"
 #include "ui/holdingstab.h"
@@ -232,6 +233,7 @@ MemberForm::MemberForm(qv::TDM& dm, qv::Dialogs& dialogs, QWidget* parent)
     });
     cpf_->installEventFilter(this);
     lblMatricula_->installEventFilter(this);
+    foto_->installEventFilter(this);
     orderTabs();
 }
 
@@ -317,6 +319,9 @@ QWidget* MemberForm::buildMain()
     foto_->setFrameShape(QFrame::StyledPanel);
     foto_->setAlignment(Qt::AlignCenter);
     foto_->setFixedSize(112, 148);
+    foto_->setScaledContents(true);
+    foto_->setCursor(Qt::PointingHandCursor);
+    foto_->setToolTip(QStringLiteral("Clique para escolher a foto"));
     foto_->setStyleSheet(QStringLiteral("QLabel#imgFoto { background: #f4f6f4; color: #8a948c; }"));
     grid->addWidget(foto_, 0, 4, r, 1, Qt::AlignTop | Qt::AlignRight);
 
@@ -521,8 +526,9 @@ void MemberForm::reset(bool newNumber)
     kept_.clear();
     for (qv::ui::DateField* d : {nascimento_, associacao_, dtaEstCivil_})
         d->setDate(QDate());
-    foto_->setPixmap(QPixmap());
-    foto_->setText(QStringLiteral("Foto"));
+    ++record_;
+    photoPending_.reset();
+    showPhoto(QImage());
     renda_->setText(qv::Money().toPlain());
     setPercent(perdesc_, {});
     choose(sexo_, -1);
@@ -602,6 +608,7 @@ void MemberForm::fill(const m::LoadedMember& mem)
     showStored(conjCpf_, d.conjuge.cpf);
     conjProfissao_->setText(d.conjuge.atividade);
     conjDependente_->setChecked(d.conjuge.dependente);
+    showPhoto(qv::members::decodeJpeg(mem.foto).value_or(QImage()));
     // Long values read from their beginning, not from where setText left the cursor.
     for (QLineEdit* e : findChildren<QLineEdit*>())
         e->setCursorPosition(0);
@@ -697,7 +704,7 @@ bool MemberForm::salvar()
         dialogs_.message(renda.message);
         return false;
     }
-    const m::SaveInput in{idSocio_, screenData()};
+    const m::SaveInput in{idSocio_, screenData(), photoPending_};
     const qv::WriteToken token;  // one save, however often the link drops
     qv::ActionDialogs asked(dialogs_);  // and each of its questions asked once
     m::SaveResult r;
@@ -713,6 +720,7 @@ bool MemberForm::salvar()
     showStanding(r.inadimplente);
     for (const QString& notice : r.notices)
         dialogs_.message(notice);
+    photoSaved(r.id);
     emit saved(r.id);
     editaSocio(r.id);
     ok_ = true;
@@ -772,5 +780,7 @@ bool MemberForm::eventFilter(QObject* watched, QEvent* event)
         cpfLeft();
     else if (watched == lblMatricula_ && event->type() == QEvent::MouseButtonRelease)
         dialogs_.message(dm_.db().databaseName());
+    else if (watched == foto_ && event->type() == QEvent::MouseButtonRelease)
+        openPhoto();
     return QWidget::eventFilter(watched, event);
 }

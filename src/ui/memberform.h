@@ -4,10 +4,13 @@
 // "Cadastro de Sócios": the member record on the members tab. Reads the
 // fields, calls the member operations and shows what they say.
 
+#include <QImage>
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 #include "members/member.h"
+#include "members/photo.h"
 
 class QButtonGroup;
 class QCheckBox;
@@ -25,6 +28,7 @@ class TDM;
 }
 namespace qv::ui {
 class DateField;
+class PhotoDialog;
 }
 
 class MemberForm : public QWidget {
@@ -50,6 +54,9 @@ public:
     QLabel* standingIndicator() const { return situacao_; }
     // The sub-tabs' pages: "Dados Adicionais", "Dependentes", "Posses e Culturas".
     QTabWidget* subTabs() const { return pages_; }
+    // "Selecionar Imagem", one for the run: the member photo frame opens it,
+    // and so may other screens (they take the photos of their own kind).
+    qv::ui::PhotoDialog* photoDialog();
 
 signals:
     // The member now on the screen: 0 after a reset (a new record).
@@ -79,6 +86,11 @@ private:
     // "Serviços": the services dialog of the loaded member.
     void servicos();
     void clearSpouse();
+    // The member photo frame (memberphoto.cpp).
+    void openPhoto();
+    void photoChosen(const qv::members::PhotoTarget& target, const QImage& picture);
+    void showPhoto(const QImage& picture);
+    void photoSaved(int id);
     // Runs a database call, showing the client's message when it fails.
     bool run(const std::function<void()>& work);
 
@@ -95,6 +107,16 @@ private:
     QString storedOrTyped(QLineEdit* e) const;
     std::map<QLineEdit*, Kept> kept_;
     bool lookingUpCpf_ = false;
+    // The photo on the frame; as JPEG while no store has taken it yet
+    // (a new member, or a store that failed): the save stores it then.
+    QImage photo_;
+    std::optional<QByteArray> photoPending_;
+    // Which record is on the screen (each reset starts another), and the
+    // one the photo dialog was opened for: a photo chosen for a new record
+    // that was left unsaved belongs to no one.
+    int record_ = 0;
+    int photoRecord_ = -1;
+    qv::ui::PhotoDialog* photoDialog_ = nullptr;
 
     QLabel* situacao_;
     QLabel* lblMatricula_;

@@ -45,7 +45,8 @@ int usage(int code)
                               "  QUORVO_DB_COMPRESSION (auto, on, off), QUORVO_DB_TLS_CA (CA file),\n"
                               "  QUORVO_DB_PASSWORD, QUORVO_PASSWORD_KEY, QUORVO_ACCESS_CODE,\n"
                               "  QUORVO_FEDERATION_HOST, QUORVO_WEBSITE, QUORVO_ATTACHMENT_HOST,\n"
-                              "  QUORVO_ATTACHMENT_TLS_CA (CA file of a private attachment server) --, else from\n"
+                              "  QUORVO_ATTACHMENT_TLS_CA (CA file of a private attachment server),\n"
+                              "  QUORVO_CAMERA_STAND_IN (on: the webcam dialog offers a test camera) --, else from\n"
                               "  the settings already written, else it is asked for on the terminal (secrets\n"
                               "  without echo). --generate gives the database password, the password key and\n"
                               "  the access code that are still missing fresh random values instead (a local\n"
@@ -124,6 +125,9 @@ int writeSettings(const QStringList& args)
     take(s.website, "QUORVO_WEBSITE");
     take(s.attachmentHost, "QUORVO_ATTACHMENT_HOST");
     take(s.attachmentCaFile, "QUORVO_ATTACHMENT_TLS_CA");
+    const QString standIn = env("QUORVO_CAMERA_STAND_IN");
+    if (!standIn.isEmpty())
+        s.cameraStandIn = standIn == QLatin1String("on");
     bool portOk = true;
     const QString port = env("QUORVO_DB_PORT");
     if (!port.isEmpty())
