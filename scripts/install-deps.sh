@@ -5,6 +5,8 @@ set -euo pipefail
 packages=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev libqt6opengl6-dev libqt6sql6-mysql qt6-charts-dev qt6-multimedia-dev qt6-pdf-dev
+    # Qt's camera backend on Debian is GStreamer: the webcams (v4l2) come from
+    # the good plugins, the conversion of their frames from the base ones.
     gstreamer1.0-plugins-base gstreamer1.0-plugins-good
     libqrencode-dev libxlsxwriter-dev libssl-dev libcpp-httplib-dev libgtest-dev libbenchmark-dev
     mariadb-server mariadb-client libmariadb-dev openssl
