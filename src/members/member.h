@@ -126,7 +126,7 @@ struct SaveInput {
     MemberData data;
     // The photo chosen on the screen and not stored yet, as JPEG: stored
     // with the member (empty removes the stored one). nullopt leaves it.
-    std::optional<QByteArray> foto;
+    std::optional<QByteArray> foto = std::nullopt;
 };
 struct SaveResult {
     bool ok = false;
