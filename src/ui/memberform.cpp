@@ -20,13 +20,13 @@
 #include "app/datamodule.h"
 #include "db/database.h"
 #include "ui/attachmentsdialog.h"
-#include "members/picture/imagefit.h"
 #include "ui/datefield.h"
 #include "ui/dependentstab.h"
 #include "ui/holdingstab.h"
 #include "ui/fieldrules.h"
 #include "ui/look.h"
 #include "ui/servicesdialog.h"
+#include "ui/photoframe.h"
 
 namespace m = qv::members;
 
@@ -190,6 +190,7 @@ MemberForm::MemberForm(qv::TDM& dm, qv::Dialogs& dialogs, QWidget* parent)
     auto* dependentes = new DependentsTab(dm_, dialogs_, pages_);
     pages_->addTab(dependentes, QStringLiteral("Dependentes"));
     connect(this, &MemberForm::shown, dependentes, &DependentsTab::setMember);
+    takeDependentPhotos(dependentes);
     auto* posses = new HoldingsTab(dm_, dialogs_, pages_);
     pages_->addTab(posses, QStringLiteral("Posses e Culturas"));
     connect(this, &MemberForm::shown, posses, &HoldingsTab::setMember);
@@ -233,7 +234,6 @@ MemberForm::MemberForm(qv::TDM& dm, qv::Dialogs& dialogs, QWidget* parent)
     });
     cpf_->installEventFilter(this);
     lblMatricula_->installEventFilter(this);
-    foto_->installEventFilter(this);
     orderTabs();
 }
 
@@ -314,15 +314,10 @@ QWidget* MemberForm::buildMain()
     grid->addWidget(associacao_, r, 3);
     ++r;
 
-    foto_ = new QLabel(QStringLiteral("Foto"), w);
-    foto_->setObjectName(QStringLiteral("imgFoto"));
-    foto_->setFrameShape(QFrame::StyledPanel);
-    foto_->setAlignment(Qt::AlignCenter);
-    foto_->setFixedSize(112, 148);
-    foto_->setScaledContents(true);
+    foto_ = new qv::ui::PhotoFrame(QStringLiteral("imgFoto"), QSize(112, 148), w);
     foto_->setCursor(Qt::PointingHandCursor);
     foto_->setToolTip(QStringLiteral("Clique para escolher a foto"));
-    foto_->setStyleSheet(QStringLiteral("QLabel#imgFoto { background: #f4f6f4; color: #8a948c; }"));
+    connect(foto_, &qv::ui::PhotoFrame::clicked, this, &MemberForm::openPhoto);
     grid->addWidget(foto_, 0, 4, r, 1, Qt::AlignTop | Qt::AlignRight);
 
     sexo_ = new QButtonGroup(w);
@@ -528,7 +523,7 @@ void MemberForm::reset(bool newNumber)
         d->setDate(QDate());
     ++record_;
     photoPending_.reset();
-    showPhoto(QImage());
+    foto_->clear();
     renda_->setText(qv::Money().toPlain());
     setPercent(perdesc_, {});
     choose(sexo_, -1);
@@ -608,7 +603,7 @@ void MemberForm::fill(const m::LoadedMember& mem)
     showStored(conjCpf_, d.conjuge.cpf);
     conjProfissao_->setText(d.conjuge.atividade);
     conjDependente_->setChecked(d.conjuge.dependente);
-    showPhoto(qv::members::decodeJpeg(mem.foto).value_or(QImage()));
+    foto_->setJpeg(mem.foto);
     // Long values read from their beginning, not from where setText left the cursor.
     for (QLineEdit* e : findChildren<QLineEdit*>())
         e->setCursorPosition(0);
@@ -780,7 +775,6 @@ bool MemberForm::eventFilter(QObject* watched, QEvent* event)
         cpfLeft();
     else if (watched == lblMatricula_ && event->type() == QEvent::MouseButtonRelease)
         dialogs_.message(dm_.db().databaseName());
-    else if (watched == foto_ && event->type() == QEvent::MouseButtonRelease)
-        openPhoto();
+
     return QWidget::eventFilter(watched, event);
 }

@@ -4,13 +4,14 @@
 // "Cadastro de Sócios": the member record on the members tab. Reads the
 // fields, calls the member operations and shows what they say.
 
-#include <QImage>
 #include <QWidget>
 #include <functional>
 #include <optional>
 
 #include "members/member.h"
 #include "members/photo.h"
+
+class QImage;
 
 class QButtonGroup;
 class QCheckBox;
@@ -29,7 +30,9 @@ class TDM;
 namespace qv::ui {
 class DateField;
 class PhotoDialog;
+class PhotoFrame;
 }
+class DependentsTab;
 
 class MemberForm : public QWidget {
     Q_OBJECT
@@ -54,8 +57,8 @@ public:
     QLabel* standingIndicator() const { return situacao_; }
     // The sub-tabs' pages: "Dados Adicionais", "Dependentes", "Posses e Culturas".
     QTabWidget* subTabs() const { return pages_; }
-    // "Selecionar Imagem", one for the run: the member photo frame opens it,
-    // and so may other screens (they take the photos of their own kind).
+    // "Selecionar Imagem", one for the run: the member photo frame and the
+    // dependents' frames open it.
     qv::ui::PhotoDialog* photoDialog();
 
 signals:
@@ -86,10 +89,12 @@ private:
     // "Serviços": the services dialog of the loaded member.
     void servicos();
     void clearSpouse();
-    // The member photo frame (memberphoto.cpp).
+    // The photo frames (memberphoto.cpp): the member's, and the dependents'
+    // whose photos the same dialog makes.
     void openPhoto();
+    void takeDependentPhotos(DependentsTab* tab);
     void photoChosen(const qv::members::PhotoTarget& target, const QImage& picture);
-    void showPhoto(const QImage& picture);
+    void dependentPhotoChosen(const qv::members::PhotoTarget& target, const QImage& picture);
     void photoSaved(int id);
     // Runs a database call, showing the client's message when it fails.
     bool run(const std::function<void()>& work);
@@ -107,9 +112,8 @@ private:
     QString storedOrTyped(QLineEdit* e) const;
     std::map<QLineEdit*, Kept> kept_;
     bool lookingUpCpf_ = false;
-    // The photo on the frame; as JPEG while no store has taken it yet
-    // (a new member, or a store that failed): the save stores it then.
-    QImage photo_;
+    // The photo on the frame while no store has taken it yet (a new
+    // member, or a store that failed): the save stores it then.
     std::optional<QByteArray> photoPending_;
     // Which record is on the screen (each reset starts another), and the
     // one the photo dialog was opened for: a photo chosen for a new record
@@ -117,6 +121,7 @@ private:
     int record_ = 0;
     int photoRecord_ = -1;
     qv::ui::PhotoDialog* photoDialog_ = nullptr;
+    DependentsTab* dependents_ = nullptr;
 
     QLabel* situacao_;
     QLabel* lblMatricula_;
@@ -134,7 +139,7 @@ private:
     QButtonGroup* sexo_;
     QLineEdit* email_;
     QLineEdit* ct_;
-    QLabel* foto_;
+    qv::ui::PhotoFrame* foto_;
 
     QTabWidget* pages_;
     QLineEdit* apelido_;

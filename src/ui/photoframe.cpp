@@ -1,9 +1,10 @@
 #include "ui/photoframe.h"
 
-#include <QBuffer>
 #include <QImage>
 #include <QMouseEvent>
 #include <QPixmap>
+
+#include "members/picture/imagefit.h"
 
 namespace qv::ui {
 
@@ -21,24 +22,18 @@ PhotoFrame::PhotoFrame(const QString& objectName, QSize size, QWidget* parent) :
 void PhotoFrame::setJpeg(const QByteArray& jpeg)
 {
     jpeg_ = jpeg;
-    QPixmap p;
-    if (jpeg.isEmpty() || !p.loadFromData(jpeg)) {
+    const std::optional<QImage> picture = members::decodeJpeg(jpeg);
+    if (!picture) {
         setPixmap(QPixmap());
         setText(QStringLiteral("Foto"));
         return;
     }
-    setPixmap(p);
+    setPixmap(QPixmap::fromImage(*picture));
 }
 
 void PhotoFrame::setImage(const QImage& image)
 {
-    QByteArray bytes;
-    if (!image.isNull()) {
-        QBuffer out(&bytes);
-        out.open(QIODevice::WriteOnly);
-        image.save(&out, "JPEG", 90);
-    }
-    setJpeg(bytes);
+    setJpeg(members::encodeJpeg(image));
 }
 
 void PhotoFrame::clear()

@@ -11,6 +11,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabWidget>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -28,6 +30,7 @@
 #include "ui/framesource.h"
 #include "ui/memberform.h"
 #include "ui/photodialog.h"
+#include "ui/photoframe.h"
 #include "ui/webcamdialog.h"
 
 using namespace qv;
@@ -257,6 +260,52 @@ TEST_F(PhotoUi, APictureThatDoesNotDecodeLeavesTheCanvas)
     EXPECT_FALSE(dialog()->usePicture(QImage(0, 300, QImage::Format_RGB32)));
     EXPECT_EQ(dialogs.messages, QStringList{m::kImageLoadError});
     EXPECT_TRUE(dialog()->canvas() == shown);
+}
+
+// In update mode the dependent's photo is stored at once, for the
+// dependent the dialog was opened for, whoever is on the screen by then.
+TEST_F(PhotoUi, ADependentsPhotoGoesToTheDependentItWasOpenedFor)
+{
+    const int maria = member(QStringLiteral("MARIA COM FILHO")), outro = member(QStringLiteral("OUTRO SOCIO"));
+    test::adminExec(QStringLiteral("INSERT INTO SOCIOS2.DEPENDENTES (idSocio, nome, sexo, nascimento, status) "
+                                   "VALUES (?, 'JOAO FILHO', 0, '2010-01-01', 0)"),
+                    {maria});
+    const int joao =
+        test::adminScalar(QStringLiteral("SELECT id FROM SOCIOS2.DEPENDENTES WHERE idSocio = ?"), {maria}).toInt();
+    auto depPhoto = [&] {
+        return test::adminScalar(QStringLiteral("SELECT anexo FROM SOCIOS2.AnexosG WHERE tipo = 0 AND idG = ?"), {joao});
+    };
+    form->editaSocio(maria);
+    form->subTabs()->setCurrentIndex(1);
+    QCoreApplication::processEvents();
+    auto* grid = find<QTableWidget>(form.get(), "gridDependentes");
+    ASSERT_EQ(grid->rowCount(), 1);
+    const QPoint cell = grid->visualRect(grid->model()->index(0, 0)).center();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell);
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell);
+
+    QTest::mouseClick(find<ui::PhotoFrame>(form.get(), "imgFotoDependenteInput"), Qt::LeftButton);
+    ASSERT_TRUE(dialog()->isVisible());
+    EXPECT_TRUE(dialog()->target() == (m::PhotoTarget{m::PhotoKind::Dependent, maria, joao}));
+    open(face);
+    drag(canvas(), {300, 200}, {300, 500});
+    click(dialog(), "btnSelecionar");
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(" | ").toStdString();
+    EXPECT_EQ(m::decodeJpeg(depPhoto().toByteArray()).value_or(QImage()).size(), QSize(224, 299));
+    EXPECT_FALSE(find<ui::PhotoFrame>(form.get(), "imgFotoDependente")->isEmpty());
+
+    // Opened again from the list's frame, emptied, and chosen with another member loaded.
+    QTest::mouseClick(find<ui::PhotoFrame>(form.get(), "imgFotoDependente"), Qt::LeftButton);
+    EXPECT_EQ(dialog()->result().size(), QSize(224, 299));
+    click(dialog(), "btnLimparFoto");
+    form->editaSocio(outro);
+    click(dialog(), "btnSelecionar");
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(" | ").toStdString();
+    EXPECT_TRUE(depPhoto().isNull()) << "emptied, the row kept";
+    EXPECT_EQ(test::adminScalar(QStringLiteral("SELECT COUNT(*) FROM SOCIOS2.AnexosG WHERE tipo = 0 AND idG = ?"),
+                                {joao})
+                  .toInt(),
+              1);
 }
 
 // Two stand-in cameras; the pointers live while the dialog holds them.
