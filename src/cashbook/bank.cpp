@@ -137,11 +137,8 @@ Outcome deleteAccount(TDM& dm, int id)
         return Outcome::cancel();
     if (!conta.isValid())
         return Outcome::refused(kAccountGone);
-    if (!dm.dialogs().askDestructive(cashbook::kQuestionTitle,
-                                     QStringLiteral("Você deseja excluir a conta ") + conta.toString()
-                                         + QLatin1Char('?')))
-        return Outcome::cancel();
-    return cashbook::write(dm, [&] {
+    const QString question = QStringLiteral("Você deseja excluir a conta ") + conta.toString() + QLatin1Char('?');
+    return cashbook::writeIfConfirmed(dm, question, [&] {
         if (db::exec(dm.db(), QStringLiteral("UPDATE Contas SET status = 1 WHERE id = ? AND codStr = ? AND status = 0"),
                      {id, s.codStr})
                 .rowsAffected()
@@ -263,10 +260,7 @@ Outcome deleteTransfer(TDM& dm, int id)
         return Outcome::refused(kNoTabPermission);
     if (id <= 0)
         return Outcome::cancel();
-    if (!dm.dialogs().askDestructive(cashbook::kQuestionTitle,
-                                     QStringLiteral("Você deseja excluir essa transferência?")))
-        return Outcome::cancel();
-    return cashbook::write(dm, [&] {
+    return cashbook::writeIfConfirmed(dm, QStringLiteral("Você deseja excluir essa transferência?"), [&] {
         if (db::exec(dm.db(), QStringLiteral("DELETE FROM Movimentacao WHERE id = ? AND codstr = ? AND tipo = 5"),
                      {id, s.codStr})
                 .rowsAffected()
@@ -320,10 +314,7 @@ Outcome deleteTillMovement(TDM& dm, int id)
         return Outcome::refused(kNoTabPermission);
     if (id <= 0)
         return Outcome::cancel();
-    if (!dm.dialogs().askDestructive(cashbook::kQuestionTitle,
-                                     QStringLiteral("Você deseja excluir essa entrada no caixa?")))
-        return Outcome::cancel();
-    return cashbook::write(dm, [&] {
+    return cashbook::writeIfConfirmed(dm, QStringLiteral("Você deseja excluir essa entrada no caixa?"), [&] {
         QSqlDatabase db = dm.db();
         db::Query row = db::exec(db,
                                  QStringLiteral("SELECT tipo, valor, data FROM Movimentacao "

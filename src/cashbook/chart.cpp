@@ -224,9 +224,7 @@ Outcome deleteAccount(TDM& dm, Chart c, int id)
                                  ? QStringLiteral("Você deseja excluir a rúbrica ") + nome
                                        + QStringLiteral(" e todas suas subrúbricas?")
                                  : QStringLiteral("Você deseja excluir a rúbrica ") + nome + QLatin1Char('?');
-    if (!dm.dialogs().askDestructive(cashbook::kQuestionTitle, question))
-        return Outcome::cancel();
-    return cashbook::write(dm, [&] {
+    return cashbook::writeIfConfirmed(dm, question, [&] {
         QSqlDatabase db = dm.db();
         if (!db::exec(db, sql(c, "SELECT id FROM %1 WHERE id = ? AND codstr = ? AND status = 0 FOR UPDATE"),
                       {id, s.codStr})

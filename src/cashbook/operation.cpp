@@ -19,6 +19,13 @@ Outcome write(TDM& dm, const std::function<int()>& work)
     }
 }
 
+Outcome writeIfConfirmed(TDM& dm, const QString& question, const std::function<int()>& work)
+{
+    if (!dm.dialogs().askDestructive(kQuestionTitle, question))
+        return Outcome::cancel();
+    return write(dm, work);
+}
+
 bool read(TDM& dm, const std::function<void()>& work)
 {
     try {

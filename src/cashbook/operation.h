@@ -54,6 +54,10 @@ struct Refused {
 // A database failure ends with the user's message, never the driver's.
 Outcome write(TDM& dm, const std::function<int()>& work);
 
+// Asks `question` (a Yes that deletes: Enter and Esc answer No) and, on
+// Yes, writes as write() does. No ends cancelled, with nothing written.
+Outcome writeIfConfirmed(TDM& dm, const QString& question, const std::function<int()>& work);
+
 // A read through the lost-link handler. False when the user gave the link
 // up or the read failed; a failure is told to the user.
 bool read(TDM& dm, const std::function<void()>& work);

@@ -47,11 +47,9 @@ Outcome softDelete(TDM& dm, int id, const QString& table, const QString& what, c
         return Outcome::cancel();
     if (!nome.isValid())
         return Outcome::refused(gone);
-    if (!dm.dialogs().askDestructive(cashbook::kQuestionTitle, QStringLiteral("Você deseja excluir a ") + what
-                                                                   + QLatin1Char(' ') + nome.toString()
-                                                                   + QLatin1Char('?')))
-        return Outcome::cancel();
-    return cashbook::write(dm, [&] {
+    const QString question = QStringLiteral("Você deseja excluir a ") + what + QLatin1Char(' ') + nome.toString()
+                             + QLatin1Char('?');
+    return cashbook::writeIfConfirmed(dm, question, [&] {
         if (db::exec(dm.db(),
                      QStringLiteral("UPDATE %1 SET status = 1 WHERE id = ? AND codStr = ? AND status = 0").arg(table),
                      {id, s.codStr})

@@ -69,6 +69,9 @@ BankAccountsTab::BankAccountsTab(qv::TDM& dm, QWidget* parent) : QWidget(parent)
     agencia_ = u::textField("edtAgencia", b::kAgenciaMax, group);
     banco_ = u::upperField("edtBanco", b::kBancoMax, group);
     rubrica_ = u::digitsField("edtRefContabilConta", b::kReferenceDigits, group);
+    // Short codes keep short fields.
+    for (auto [field, chars] : {std::pair{conta_, b::kContaMax}, {agencia_, b::kAgenciaMax}})
+        field->setMaximumWidth(field->fontMetrics().horizontalAdvance(QString(chars + 4, QLatin1Char('0'))) + 14);
     form->addWidget(u::caption(QStringLiteral("Número da Conta:"), group), 0, 0);
     form->addWidget(conta_, 0, 1);
     form->addWidget(u::caption(QStringLiteral("Agência:"), group), 0, 2);
@@ -77,8 +80,7 @@ BankAccountsTab::BankAccountsTab(qv::TDM& dm, QWidget* parent) : QWidget(parent)
     form->addWidget(banco_, 1, 1);
     form->addWidget(u::caption(QStringLiteral("Referência Contábil:"), group), 1, 2);
     form->addWidget(rubrica_, 1, 3);
-    form->setColumnStretch(1, 2);
-    form->setColumnStretch(3, 1);
+    form->setColumnStretch(4, 1);
     box->addLayout(form);
     auto* buttons = new QHBoxLayout;
     auto* incluir = u::button("btnIncluirConta", QStringLiteral("Incluir"), group);

@@ -24,6 +24,7 @@
 #include "ui/dependentstab.h"
 #include "ui/holdingstab.h"
 #include "ui/fieldrules.h"
+#include "ui/formfields.h"
 #include "ui/look.h"
 #include "ui/servicesdialog.h"
 #include "ui/photoframe.h"
@@ -32,7 +33,13 @@ namespace m = qv::members;
 
 namespace {
 
-const QString kCpfMask = QStringLiteral("999.999.999-99");
+using qv::ui::caption;
+using qv::ui::kCpfMask;
+using qv::ui::kFoneMask;
+using qv::ui::maskedField;
+using qv::ui::maskedText;
+using qv::ui::textField;
+using qv::ui::upperField;
 
 // Room for `chars` digits plus the frame: short fields stay short.
 int fieldWidth(const QWidget* w, int chars)
@@ -60,50 +67,6 @@ QHBoxLayout* line(std::initializer_list<Part> parts, int spacing = 6)
             row->addSpacing(std::get<int>(p));
     }
     return row;
-}
-
-// `maxLength`: the column's size in characters (see fieldrules.h).
-QLineEdit* textField(const char* name, int maxLength, QWidget* parent)
-{
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(QLatin1String(name));
-    qv::ui::limitChars(e, maxLength);
-    return e;
-}
-
-QLineEdit* upperField(const char* name, int maxLength, QWidget* parent)
-{
-    QLineEdit* e = textField(name, maxLength, parent);
-    qv::ui::upperCase(e, maxLength);
-    return e;
-}
-
-const QString kFoneMask = QStringLiteral("(99)99999-9999");
-
-QLineEdit* maskedField(const char* name, const QString& mask, QWidget* parent)
-{
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(QLatin1String(name));
-    e->setInputMask(mask);
-    // Wide enough for the mask and no wider: the masks never grow.
-    QString sample = mask;
-    sample.replace(QLatin1Char('9'), QLatin1Char('0'));
-    e->setFixedWidth(e->fontMetrics().horizontalAdvance(sample) + 18);
-    return e;
-}
-
-// The text as the mask shows it, blanks included ("   .   .   -  " when
-// nothing was typed): the form in which masked values are stored.
-QString maskedText(const QLineEdit* e)
-{
-    return e->displayText();
-}
-
-QLabel* caption(const QString& text, QWidget* parent)
-{
-    auto* l = new QLabel(text, parent);
-    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    return l;
 }
 
 QDoubleSpinBox* percentField(const char* name, double maximum, QWidget* parent)
