@@ -363,6 +363,7 @@ Outcome salvar(TDM& dm, const ReceiptInput& in)
     };
 
     Outcome out;
+    bool repetido = false;
     try {
         std::optional<Written> w = dm.runOnce(write);
         if (!w)
@@ -370,28 +371,36 @@ Outcome salvar(TDM& dm, const ReceiptInput& in)
         const QStringList parts = w->outcome.split(QLatin1Char(';'));
         out.saved.id = parts.value(0).toLongLong();
         out.saved.numero = parts.value(1).toInt();
-        if (w->repeated) {
-            // The run that committed read the counterpart; read it again.
-            dm.run([&] {
-                if (const auto c = people::counterpart(dm.db(), s, in.contraparte, in.idNome))
-                    contraparte = contraparteTexto(in.contraparte, in.porApelido, c->nome, c->apelido, c->doc);
-            });
-        }
+        repetido = w->repeated;
     } catch (const Refused& r) {
         return refusal(r.message);
     } catch (const db::DbError&) {
         // Nothing of the receipt was kept; the failure is recorded alone.
         const QString painel = in.numeroPainel.isEmpty() ? QStringLiteral("?") : in.numeroPainel;
         try {
-            dm.run([&] {
+            // A lost reply must not record the failure twice.
+            dm.runOnce([&] {
                 gravaLog(dm.db(), s, QStringLiteral("ERRO"), QStringLiteral("Recibos"),
                          (in.lado == ReceiptSide::Saida ? QStringLiteral("Recibo Saida: ")
                                                         : QStringLiteral("Recibo Entrada: "))
                              + painel);
+                return QString();
             });
         } catch (const db::DbError&) {
         }
         return refusal(kErroSalvar);
+    }
+    if (repetido) {
+        // The run that committed read the counterpart; read it again. The
+        // receipt is saved whatever this read meets: a failure here leaves
+        // the name as typed, never an error for a stored receipt.
+        try {
+            dm.run([&] {
+                if (const auto c = people::counterpart(dm.db(), s, in.contraparte, in.idNome))
+                    contraparte = contraparteTexto(in.contraparte, in.porApelido, c->nome, c->apelido, c->doc);
+            });
+        } catch (const db::DbError&) {
+        }
     }
     out.ok = true;
     out.saved.contraparte = contraparte;

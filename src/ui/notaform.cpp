@@ -373,8 +373,6 @@ void NotaForm::cadastrar()
         return;
     if (in.forma == n::Forma::Dinheiro)
         emit tillChanged();
-    if (in.forma == n::Forma::Acumula)
-        emit pendingChanged();
     reloadHistory();
     if (const int row = history_->list().rowOfId(out.id); row >= 0)
         historyGrid_->selectRow(row);
@@ -473,8 +471,7 @@ ContasPagar::ContasPagar(qv::TDM& dm, qv::Dialogs& dialogs, QWidget* parent) : Q
     pages_->addTab(pendentes_, QStringLiteral("Notas Acumuladas"));
     box->addWidget(pages_);
     connect(form_, &NotaForm::tillChanged, this, &ContasPagar::tillChanged);
-    connect(form_, &NotaForm::pendingChanged, pendentes_, &QuitacaoPage::reload);
-    // Settled bills join the history.
-    connect(pendentes_, &QuitacaoPage::settled, form_, &NotaForm::reloadHistory);
+    // Each page reads its list when it is entered: a bill saved as "Acumula"
+    // or settled shows there, with no read of a page not on show.
     connect(pendentes_, &QuitacaoPage::settled, this, &ContasPagar::tillChanged);
 }

@@ -51,8 +51,6 @@ public:
 signals:
     // A save or a deletion moved (or may have moved) the till.
     void tillChanged();
-    // A bill was saved as "Acumula".
-    void pendingChanged();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -8,8 +8,10 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QScopedValueRollback>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "app/datamodule.h"
@@ -178,7 +180,17 @@ ReciboHistory::ReciboHistory(qv::TDM& dm, qv::Dialogs& dialogs, ReceiptSide lado
     localizar_->setMaxLength(10);
     find->addWidget(localizar_, 1);
     box->addLayout(find);
-    connect(localizar_, &QLineEdit::textEdited, this, &ReciboHistory::localizar);
+    // A number is looked for once the clerk pauses, not at every key: each
+    // look-up crosses the link.
+    auto* pause = new QTimer(this);
+    pause->setSingleShot(true);
+    pause->setInterval(300);
+    connect(localizar_, &QLineEdit::textEdited, pause, qOverload<>(&QTimer::start));
+    connect(pause, &QTimer::timeout, this, [this] { localizar(localizar_->text()); });
+    connect(localizar_, &QLineEdit::returnPressed, this, [this, pause] {
+        pause->stop();
+        localizar(localizar_->text());
+    });
 
     pages_ = new QTabWidget(this);
     pages_->setObjectName(QStringLiteral("pcHistorico") + side);
@@ -260,12 +272,19 @@ QTableView* ReciboHistory::grid(ReciboHistoryModel* model, const QString& name)
 
 void ReciboHistory::reload()
 {
-    ativos_->reload();
-    excluidos_->reload();
-    if (ativos_->rowCount() > 0)
-        gridAtivos_->selectRow(0);
-    if (excluidos_->rowCount() > 0)
-        gridExcluidos_->selectRow(0);
+    {
+        // Resets and selections below each ask for the details; they are
+        // read once, at the end, for the row on show.
+        const QScopedValueRollback quiet(quiet_, true);
+        ativos_->reload();
+        // The deleted page is read when it is opened.
+        if (pages_->currentIndex() != 0)
+            excluidos_->reload();
+        if (ativos_->rowCount() > 0)
+            gridAtivos_->selectRow(0);
+        if (excluidos_->rowCount() > 0)
+            gridExcluidos_->selectRow(0);
+    }
     showDetails();
 }
 
@@ -290,6 +309,8 @@ qint64 ReciboHistory::selectedId() const
 
 void ReciboHistory::showDetails()
 {
+    if (quiet_)
+        return;
     const bool ativos = pages_->currentIndex() == 0;
     QTableView* v = ativos ? gridAtivos_ : gridExcluidos_;
     ReciboHistoryModel* m = ativos ? ativos_ : excluidos_;
@@ -362,10 +383,14 @@ void ReciboHistory::excluir()
     if (!out.aviso.isEmpty())
         dialogs_.message(out.aviso);
     const int row = gridAtivos_->currentIndex().row();
-    ativos_->reload();
-    excluidos_->reload();
-    if (ativos_->rowCount() > 0)
-        gridAtivos_->selectRow(std::min(row, ativos_->rowCount() - 1));
+    {
+        const QScopedValueRollback quiet(quiet_, true);
+        // The receipt just deleted is on the deleted page at once.
+        ativos_->reload();
+        excluidos_->reload();
+        if (ativos_->rowCount() > 0)
+            gridAtivos_->selectRow(std::min(row, ativos_->rowCount() - 1));
+    }
     showDetails();
     emit changed();
 }

@@ -101,4 +101,5 @@ private:
     QPushButton* reimprimir_;
     QPushButton* excluir_;
     bool busy_ = false;
+    bool quiet_ = false;  // details held back while lists are reread
 };

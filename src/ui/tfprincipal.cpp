@@ -330,14 +330,12 @@ QWidget* TfPrincipal::buildFluxo()
     };
     recibosSaida_ = receipts(qv::printing::ReceiptSide::Saida, "tabRecibosSaida", reciboSaida_);
     recibosEntrada_ = receipts(qv::printing::ReceiptSide::Entrada, "tabRecibosEntrada", reciboEntrada_);
-    // Pending exit receipts and their settlement; settled ones join the exit history.
+    // Pending exit receipts and their settlement; the exit history shows
+    // settled ones when its page is entered.
     QWidget* acumulados = recibos->findChild<QWidget*>(QStringLiteral("tabRecibosAcumulados"));
     auto* quitacao = new QuitacaoPage(dm_, dialogs_, qv::quitacao::Lista::Recibos, acumulados);
     (new QVBoxLayout(acumulados))->addWidget(quitacao);
-    connect(quitacao, &QuitacaoPage::settled, this, [this] {
-        refreshCaixaBalance();
-        recibosSaida_->history()->reload();
-    });
+    connect(quitacao, &QuitacaoPage::settled, this, &TfPrincipal::refreshCaixaBalance);
     // Bills to pay.
     QWidget* notas = fluxo->findChild<QWidget*>(QStringLiteral("tabContasPagar"));
     auto* contas = new ContasPagar(dm_, dialogs_, notas);
@@ -417,7 +415,6 @@ QWidget* TfPrincipal::buildConfiguracoes()
     box->setContentsMargins(0, 0, 0, 0);
     auto* settings = new SettingsTab(dm_, dialogs_, tab);
     box->addWidget(settings);
-    connect(this, &TfPrincipal::firstShown, settings, &SettingsTab::fill);
     connect(this, &TfPrincipal::tabEntered, settings, [settings](int index) {
         if (index == Configuracoes)
             settings->fill();
