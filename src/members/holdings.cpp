@@ -144,7 +144,7 @@ HoldingOutcome remove(QSqlDatabase db, const Session& s, Dialogs& dialogs, const
 
 std::optional<QString> checkArea(Hectares ha)
 {
-    if (ha < Hectares() || ha > kHectaresMax)
+    if (checkAmount(ha, kHectaresMax))
         return kAreaRange;
     return std::nullopt;
 }
@@ -240,12 +240,11 @@ std::optional<Hectares> sum(const QVariant& v)
 
 std::optional<Hectares> readHectares(QStringView typed)
 {
-    if (typed.trimmed().isEmpty())
-        return Hectares();
-    const std::optional<Money> ha = Money::parse(typed);
-    if (!ha || *ha > kHectaresMax)
+    // The amount reader's own messages speak of reais: an area gets its own.
+    const TypedAmount ha = readAmount(typed, kHectaresMax, EmptyAmount::Zero);
+    if (!ha.ok())
         return std::nullopt;
-    return ha;
+    return ha.value;
 }
 
 QString hectaresText(Hectares ha)
