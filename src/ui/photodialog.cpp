@@ -3,8 +3,6 @@
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
-#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -13,98 +11,12 @@
 #include "members/picture/crop.h"
 #include "members/picture/imagefit.h"
 #include "ui/look.h"
+#include "ui/photocanvas.h"
 #include "ui/webcamdialog.h"
 
 namespace m = qv::members;
 
 namespace qv::ui {
-
-// The working canvas: the fitted picture and the selection dragged over it.
-// The outline is drawn by inverting the pixels under it, so it shows on
-// any picture, and it stays until the next press.
-class PhotoCanvas : public QWidget {
-public:
-    explicit PhotoCanvas(QWidget* parent) : QWidget(parent)
-    {
-        setObjectName(QStringLiteral("imgCanvas"));
-        setFixedSize(m::kCanvasSide, m::kCanvasSide);
-        setCursor(Qt::CrossCursor);
-    }
-
-    std::function<void(const QImage&)> onCut;
-
-    void setPicture(const QImage& picture)
-    {
-        clean_ = picture;
-        selecting_ = dragging_ = false;
-        update();
-    }
-    const QImage& picture() const { return clean_; }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.fillRect(rect(), QColor(0xe8, 0xea, 0xe8));
-        if (clean_.isNull())
-            return;
-        p.drawImage(0, 0, selecting_ ? withOutline() : clean_);
-    }
-    void mousePressEvent(QMouseEvent* e) override
-    {
-        if (e->button() != Qt::LeftButton || clean_.isNull())
-            return;
-        // A new selection erases the earlier one.
-        origin_ = corner_ = e->position().toPoint();
-        dragging_ = selecting_ = true;
-        update();
-    }
-    void mouseMoveEvent(QMouseEvent* e) override
-    {
-        if (!dragging_)
-            return;
-        corner_ = m::cropCorner(origin_, e->position().toPoint());
-        update();
-    }
-    void mouseReleaseEvent(QMouseEvent* e) override
-    {
-        if (e->button() != Qt::LeftButton || !dragging_)
-            return;
-        dragging_ = false;
-        if (corner_ == origin_)
-            return;
-        // An upward drag or a sliver leaves the result as it was.
-        if (const std::optional<QImage> piece = m::cutOut(clean_, origin_, corner_); piece && onCut)
-            onCut(*piece);
-    }
-
-private:
-    QImage withOutline() const
-    {
-        QImage shown = clean_.convertToFormat(QImage::Format_RGB32);
-        const QRect box = QRect(origin_, corner_).normalized();
-        auto invert = [&](int x, int y) {
-            if (shown.rect().contains(x, y))
-                shown.setPixel(x, y, ~shown.pixel(x, y) | 0xff000000u);
-        };
-        for (int x = box.left(); x <= box.right(); ++x) {
-            invert(x, box.top());
-            if (box.bottom() != box.top())
-                invert(x, box.bottom());
-        }
-        for (int y = box.top() + 1; y < box.bottom(); ++y) {
-            invert(box.left(), y);
-            if (box.right() != box.left())
-                invert(box.right(), y);
-        }
-        return shown;
-    }
-
-    QImage clean_;
-    QPoint origin_, corner_;
-    bool dragging_ = false;
-    bool selecting_ = false;
-};
 
 PhotoDialog::PhotoDialog(Dialogs& dialogs, DeviceList devices, QWidget* parent)
     : QDialog(parent), dialogs_(dialogs), devices_(std::move(devices))

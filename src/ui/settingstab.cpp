@@ -25,6 +25,7 @@
 #include "members/member.h"
 #include "ui/boarddialog.h"
 #include "ui/formfields.h"
+#include "ui/logodialog.h"
 #include "ui/look.h"
 #include "ui/looks.h"
 #include "ui/picklist.h"
@@ -149,8 +150,8 @@ QWidget* SettingsTab::buildDados()
     logoFrame_->setFixedSize(kLogoWidth, kLogoHeight);
     logoFrame_->setFrameShape(QFrame::StyledPanel);
     logoFrame_->setAlignment(Qt::AlignCenter);
-    // The logo is chosen in its own dialog, still to come in this version.
-    logoFrame_->setToolTip(qv::ui::kNotYet);
+    logoFrame_->setToolTip(QStringLiteral("Clique para escolher o logotipo"));
+    logoFrame_->setCursor(Qt::PointingHandCursor);
     logoFrame_->installEventFilter(this);
     usaFet_ = new QCheckBox(QStringLiteral("Usar logotipo da LAVRANA"), logo);
     usaFet_->setObjectName(QStringLiteral("chkUsaFet"));
@@ -510,6 +511,9 @@ void SettingsTab::logoClicked()
         dialogs_.message(qv::kNoUpdatePermission);
         return;
     }
+    qv::ui::LogoDialog dlg(dialogs_, shownLogo(), window());
+    if (dlg.exec() == QDialog::Accepted && dlg.changed())
+        setPendingLogo(dlg.chosen());
 }
 
 bool SettingsTab::eventFilter(QObject* watched, QEvent* event)

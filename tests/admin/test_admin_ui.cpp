@@ -11,6 +11,7 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
@@ -19,9 +20,11 @@
 #include "admin/users.h"
 #include "admin/videos.h"
 #include "db/secrets.h"
+#include "members/picture/imagefit.h"
 #include "support/testdb.h"
 #include "support/uisession.h"
 #include "ui/boarddialog.h"
+#include "ui/logodialog.h"
 #include "ui/looks.h"
 #include "ui/picklist.h"
 #include "ui/settingstab.h"
@@ -134,6 +137,77 @@ TEST_F(AdminScreens, TheTabShowsTheSettingsAndSavesOnlyWhatChanged)
     EXPECT_EQ(w<QSpinBox>("spnRecibo")->value(), 11);
     w<QRadioButton>("rbLaser")->click();
     EXPECT_EQ(config("impressora").toInt(), 0);
+}
+
+QSize storedLogoSize()
+{
+    const QVariant logo = config("logo");
+    return logo.isNull() ? QSize() : members::decodeJpeg(logo.toByteArray()).value_or(QImage()).size();
+}
+
+// The logo is picked, cut out at 1.1:1, shown on the tab and stored by
+// "Salvar" of the union's data; "Limpar Logo" removes it, "Cancelar" and a
+// file that is not a JPEG change nothing.
+TEST_F(AdminScreens, TheLogoIsCutOutAndStoredWithTheUnionsData)
+{
+    QTemporaryDir files;
+    ASSERT_TRUE(files.isValid());
+    QImage wide(1400, 700, QImage::Format_RGB32);
+    wide.fill(Qt::white);
+    const QString jpeg = files.filePath(QStringLiteral("logo.jpg"));
+    const QString notJpeg = files.filePath(QStringLiteral("logo.png"));
+    ASSERT_TRUE(wide.save(jpeg, "JPEG"));
+    ASSERT_TRUE(wide.save(notJpeg, "PNG"));
+    test::adminExec(QStringLiteral("UPDATE Config SET logo = NULL, usaFet = 0 WHERE codstr = ?"), {kUnion});
+
+    open(QStringLiteral("MASTER"), QStringLiteral("m"));
+    auto inDialog = [&](const std::function<void(ui::LogoDialog*)>& inside) {
+        return withModal<ui::LogoDialog>([&] { QTest::mouseClick(w("imgLogo"), Qt::LeftButton); }, inside);
+    };
+    ASSERT_TRUE(inDialog([&](ui::LogoDialog* d) {
+        d->chooseFile = [&] { return notJpeg; };
+        find<QPushButton>(d, "btnAbrirImagem")->click();
+        EXPECT_EQ(ui.dialogs.messages, QStringList{members::kImageLoadError});
+        EXPECT_TRUE(d->canvas().isNull());
+        ui.dialogs.messages.clear();
+
+        d->chooseFile = [&] { return jpeg; };
+        find<QPushButton>(d, "btnAbrirImagem")->click();
+        EXPECT_EQ(d->canvas().size(), QSize(700, 700));
+        EXPECT_EQ(d->preview().size(), QSize(300, 300));  // the whole picture until a cut
+        QWidget* canvas = find<QWidget>(d, "imgCanvas");
+        QTest::mousePress(canvas, Qt::LeftButton, {}, QPoint(100, 200));
+        QTest::mouseMove(canvas, QPoint(100, 301));
+        QTest::mouseRelease(canvas, Qt::LeftButton, {}, QPoint(100, 301));
+        // 101 rows high, trunc(1.1 * 301) - trunc(1.1 * 200) = 111 columns wide,
+        // the outline left out.
+        EXPECT_EQ(d->preview().size(), QSize(110, 100));
+        EXPECT_EQ(d->preview().pixel(5, 5), qRgb(255, 255, 255));
+        find<QPushButton>(d, "btnSalvarLogo")->click();
+    }));
+    EXPECT_EQ(members::decodeJpeg(find<SettingsTab>(ui.principal.get(), "settingsTab")->shownLogo())
+                  .value_or(QImage())
+                  .size(),
+              QSize(110, 100));
+    EXPECT_FALSE(storedLogoSize().isValid());  // not before "Salvar"
+    w<QPushButton>("btnSalvarDadosSindicato")->click();
+    EXPECT_EQ(storedLogoSize(), QSize(110, 100));
+
+    ASSERT_TRUE(inDialog([&](ui::LogoDialog* d) {
+        EXPECT_EQ(d->preview().size(), QSize(110, 100));  // opened with the current logo
+        find<QPushButton>(d, "btnLimparLogo")->click();
+        find<QPushButton>(d, "btnCancelar")->click();
+    }));
+    w<QPushButton>("btnSalvarDadosSindicato")->click();
+    EXPECT_EQ(storedLogoSize(), QSize(110, 100));
+
+    ASSERT_TRUE(inDialog([&](ui::LogoDialog* d) {
+        find<QPushButton>(d, "btnLimparLogo")->click();
+        find<QPushButton>(d, "btnSalvarLogo")->click();
+    }));
+    w<QPushButton>("btnSalvarDadosSindicato")->click();
+    EXPECT_TRUE(ui.dialogs.messages.isEmpty()) << ui.said().toStdString();
+    EXPECT_TRUE(config("logo").isNull());
 }
 
 TEST_F(AdminScreens, GatesOfP4AndP5)

@@ -129,6 +129,10 @@ TEST(PhotoCrop, CornerAndCutOut)
         EXPECT_EQ(piece->pixel(0, 0), canvas.pixel(c.origin + QPoint(1, 1)));
         EXPECT_EQ(piece->pixel(piece->width() - 1, piece->height() - 1), canvas.pixel(corner - QPoint(1, 1)));
     }
+    // The logo's selection is 1.1 times as wide as high, by the same rule.
+    EXPECT_EQ(cropCorner({100, 200}, {100, 301}, kCanvasSide, kLogoRatio), QPoint(211, 301));
+    EXPECT_EQ(cropCorner({10, 3}, {10, 7}, kCanvasSide, kLogoRatio), QPoint(14, 7));     // trunc(7.7) - trunc(3.3)
+    EXPECT_EQ(cropCorner({650, 100}, {0, 400}, kCanvasSide, kLogoRatio), QPoint(699, 145));  // shortened
 }
 
 QByteArray jpegOf(const QImage& image)

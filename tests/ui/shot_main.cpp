@@ -4,9 +4,10 @@
 // "login-servidor" (the login with the server field unlocked) or the caption of a main tab
 // (default "Sócios"), optionally followed by "/" and a sub-tab caption, or
 // "Sócios#TEXT": the member search of that tab finds TEXT and loads it, or
-// "TAB@BUTTON": the button of that object name is clicked and the dialog it
+// "TAB@BUTTON": the button (or picture) of that object name is clicked and the dialog it
 // opens is pictured.
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
@@ -151,7 +152,7 @@ int main(int argc, char** argv)
         QMetaObject::invokeMethod(text, "returnPressed");
     }
     if (!clicked.isEmpty()) {
-        auto* b = principal.findChild<QPushButton*>(clicked);
+        auto* b = principal.findChild<QWidget*>(clicked);
         if (!b) {
             std::fprintf(stderr, "no button %s\n", qPrintable(clicked));
             return 1;
@@ -163,7 +164,15 @@ int main(int argc, char** argv)
                 dialog->close();
             }
         });
-        b->click();
+        if (auto* button = qobject_cast<QAbstractButton*>(b)) {
+            button->click();
+        } else {
+            // A picture that opens a dialog when clicked, as the union's logo.
+            const QPointF at(5, 5);
+            QMouseEvent release(QEvent::MouseButtonRelease, at, b->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                                Qt::NoModifier);
+            QApplication::sendEvent(b, &release);
+        }
         principal.close();
         return rc;
     }

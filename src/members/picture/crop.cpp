@@ -4,21 +4,13 @@
 
 namespace qv::members {
 
-namespace {
-
-int trunc34(int y)
+QPoint cropCorner(QPoint origin, QPoint pointer, int side, CropRatio ratio)
 {
-    // Integer division truncates toward zero, as trunc(0.75 * y) does.
-    return 3 * y / 4;
-}
-
-}  // namespace
-
-QPoint cropCorner(QPoint origin, QPoint pointer, int side)
-{
+    // Integer division truncates toward zero, as trunc(r * y) does.
+    auto widthOf = [&](int y) { return ratio.width * y / ratio.height; };
     const int last = std::max(0, side - 1);
     int y = std::clamp(pointer.y(), 0, last);
-    auto xAt = [&](int height) { return origin.x() + trunc34(height) - trunc34(origin.y()); };
+    auto xAt = [&](int height) { return origin.x() + widthOf(height) - widthOf(origin.y()); };
     while (y > origin.y() && xAt(y) > last)
         --y;
     return {xAt(y), y};

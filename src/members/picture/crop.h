@@ -1,6 +1,7 @@
 #pragma once
-// The portrait cut-out of the photo dialog: a 3:4 selection dragged over
-// the working canvas, and the pixels inside its outline.
+// The cut-outs of the picture dialogs: a selection of fixed proportions
+// dragged over the working canvas (3:4 for a portrait, 1.1:1 for the
+// union's logo), and the pixels inside its outline.
 
 #include <QImage>
 #include <QPoint>
@@ -14,13 +15,22 @@ inline constexpr int kCanvasSide = 700;
 inline constexpr int kResultWidth = 79;
 inline constexpr int kResultHeight = 105;
 
-// The moving corner of the selection for the pointer: three quarters as
+// Width to height of a selection, as a fraction.
+struct CropRatio {
+    int width;
+    int height;
+};
+inline constexpr CropRatio kPortraitRatio{3, 4};
+inline constexpr CropRatio kLogoRatio{11, 10};
+
+// The moving corner of the selection for the pointer: `ratio` times as
 // wide as high, the pointer's horizontal position ignored
-// (x = origin.x + trunc(0.75 y) - trunc(0.75 origin.y)). The height is kept
+// (x = origin.x + trunc(r y) - trunc(r origin.y); for a portrait r = 0.75).
+// The height is kept
 // on the canvas of `side` pixels and, when the corner would leave it on the
 // right, shortened until it fits, so a selection never reaches off the
 // picture.
-QPoint cropCorner(QPoint origin, QPoint pointer, int side = kCanvasSide);
+QPoint cropCorner(QPoint origin, QPoint pointer, int side = kCanvasSide, CropRatio ratio = kPortraitRatio);
 // The pixels inside the selection's one-pixel outline, which runs through
 // the origin and the corner: nullopt for a click (corner = origin), a drag
 // upward or leftward, or an outline with nothing inside.
