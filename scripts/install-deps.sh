@@ -11,6 +11,8 @@ packages=(
     libqrencode-dev libxlsxwriter-dev libssl-dev libcpp-httplib-dev libgtest-dev libbenchmark-dev
     mariadb-server mariadb-client libmariadb-dev openssl
     xvfb xauth fonts-dejavu-core poppler-utils ccache qt6-translations-l10n
+    # the tests read written spreadsheets back
+    unzip
 )
 missing=()
 for p in "${packages[@]}"; do
