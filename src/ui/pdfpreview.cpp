@@ -72,6 +72,11 @@ bool PdfPreview::printDirect(const QByteArray& pdf)
 void PdfPreview::print()
 {
     QPrinter printer(QPrinter::HighResolution);
+    // A document drawn across the page (a chart) is printed across the paper.
+    if (document_->pageCount() > 0) {
+        const QSizeF page = document_->pagePointSize(0);
+        printer.setPageOrientation(page.width() > page.height() ? QPageLayout::Landscape : QPageLayout::Portrait);
+    }
     QPrintDialog dlg(&printer, this);
     if (dlg.exec() != QDialog::Accepted)
         return;

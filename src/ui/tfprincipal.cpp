@@ -23,6 +23,8 @@
 #include "cashbook/caixa.h"
 #include "dues/backgroundrefresh.h"
 #include "ui/duestab.h"
+#include "ui/generallisttab.h"
+#include "ui/memberchartstab.h"
 #include "ui/logviewer.h"
 #include "ui/banktabs.h"
 #include "ui/cadastros.h"
@@ -278,6 +280,14 @@ QWidget* TfPrincipal::buildRelatorios()
     excluidos_ = new RemovedTab(dm_, removidos);
     rb->addWidget(excluidos_);
     connect(excluidos_, &RemovedTab::restored, this, &TfPrincipal::membersChanged);
+    QWidget* lista = pcRelatorios_->findChild<QWidget*>(QStringLiteral("tabListaGeral"));
+    auto* lb = new QVBoxLayout(lista);
+    lb->setContentsMargins(0, 0, 0, 0);
+    lb->addWidget(new GeneralListTab(dm_, lista));
+    QWidget* graficos = pcRelatorios_->findChild<QWidget*>(QStringLiteral("tabGraficos"));
+    auto* gb = new QVBoxLayout(graficos);
+    gb->setContentsMargins(0, 0, 0, 0);
+    gb->addWidget(new MemberChartsTab(dm_, graficos));
     tabLog_ = pcRelatorios_->widget(pcRelatorios_->count() - 1);
     // Only the master ever sees the audit log.
     pcRelatorios_->setTabVisible(pcRelatorios_->indexOf(tabLog_), false);
