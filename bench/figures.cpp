@@ -26,6 +26,7 @@
 #include "dues/backgroundrefresh.h"
 #include "dues/dues.h"
 #include "dues/standing.h"
+#include "members/generallist.h"
 #include "members/memberlist.h"
 #include "members/member.h"
 #include "members/standing.h"
@@ -261,6 +262,48 @@ void standingPerMember(State& state)
         const double scale = ids.isEmpty() ? 1.0 : double(all) / double(ids.size());
         const double loop = double(t.nsecsElapsed() - idsRead) / 1e9;
         state.SetIterationTime(double(idsRead) / 1e9 + loop * scale);
+    }
+}
+
+// --- the general member list with every field ----------------------------------------
+
+// Every field ticked: the activities joined (a line per activity) and each
+// member's latest live month looked up.
+void generalListLogic(State& state)
+{
+    const Env& e = env();
+    Workstation w(QStringLiteral("bench-general"));
+    members::ListOptions o;
+    for (int f = 0; f < members::kListFields; ++f)
+        o.tick(members::ListField(f));
+    LinkMeter meter(state);
+    for (auto _ : state) {
+        const QList<members::ListRow> rows = members::loadGeneralList(w.dm->db(), w.dm->session, e.meses, o);
+        benchmark::DoNotOptimize(rows.size());
+    }
+}
+
+// The same lines and member columns in one plain SELECT, without the last
+// month paid: what reading the rows costs at the least.
+void generalListPlainSelect(State& state)
+{
+    const Env& e = env();
+    Workstation w(QStringLiteral("bench-general-select"));
+    const QString sql = QStringLiteral(
+        "SELECT D.nome, D.matricula, D.cpf, D.endereco, D.localidade, D.fone, D.nascimento, D.associacao, D.email, "
+        "D.sexo, At.Atividade FROM DADOS D LEFT JOIN Atividades At ON At.id_Socio = D.id "
+        "WHERE D.cod = ? AND D.status = 'A' ORDER BY D.nome");
+    LinkMeter meter(state);
+    for (auto _ : state) {
+        db::Query q = db::exec(w.dm->db(), sql, {e.code});
+        QVector<QVariantList> rows;
+        while (q.next()) {
+            QVariantList r;
+            for (int i = 0; i < 11; ++i)
+                r << q.value(i);
+            rows << std::move(r);
+        }
+        benchmark::DoNotOptimize(rows.size());
     }
 }
 
@@ -619,6 +662,8 @@ void registerFigures(int rounds)
         reg("lists/select", listsPlainSelect, per(30, 2));
         if (e.relay)
             reg("lists/uncompressed", listsUncompressed, per(30, 2));
+        reg("general/logic", generalListLogic, per(15, 1));
+        reg("general/select", generalListPlainSelect, per(15, 1));
         reg("ledger/logic", ledgerLogic, per(1500, 20));
         reg("ledger/pk", ledgerPrimaryKey, per(1500, 20));
         reg("member/chosen", memberChosen, per(300, 10));
