@@ -5,6 +5,7 @@
 #include <QButtonGroup>
 #include <QChart>
 #include <QChartView>
+#include <QCoreApplication>
 #include <QCheckBox>
 #include <QGraphicsScene>
 #include <QGroupBox>
@@ -276,6 +277,9 @@ void MemberChartsTab::placeLegend()
 
 QByteArray MemberChartsTab::chartPdf()
 {
+    // A chart just redrawn lays its title, legend and axes out on the next
+    // pass of the event loop: that pass first, so the page shows them.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     QByteArray out;
     QBuffer buffer(&out);
     buffer.open(QIODevice::WriteOnly);
