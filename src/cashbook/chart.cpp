@@ -39,6 +39,12 @@ QString tableName(Chart c)
     return c == Chart::Entrada ? QStringLiteral("RubricaE") : QStringLiteral("RubricaS");
 }
 
+QString accountName(const QString& shown)
+{
+    const qsizetype blank = shown.indexOf(QLatin1Char(' '));
+    return blank < 0 ? shown : shown.mid(blank + 1);
+}
+
 QString accountText(const QString& rubrica, const QString& descricao)
 {
     // As the lists' query builds it: each group loses its leading zeros,

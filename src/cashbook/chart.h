@@ -61,6 +61,9 @@ struct Account {
 // How lists show an account: the code's groups without their leading
 // zeros, a blank and the name ("001.002.003" + "ALUGUEL" → "1.2.3 ALUGUEL").
 QString accountText(const QString& rubrica, const QString& descricao);
+// The name alone of an account shown that way ("1.2.3 ALUGUEL" →
+// "ALUGUEL"): what receipts print.
+QString accountName(const QString& shown);
 
 // The union's chart: its own live accounts and the shared ones, by code,
 // keeping only those whose every ancestor up to the principal is live too

@@ -76,29 +76,50 @@ bool soDigitos(const QString& s)
     return true;
 }
 
-// The counterpart's row within the union, live: name, abbreviation, document.
-QString contraparteSql(Contraparte c)
+// The counterpart's row within the union: name, abbreviation, document.
+// Live only, unless `excluidos` (a settlement of an advance made before
+// the counterpart was deleted).
+QString contraparteSql(Contraparte c, bool excluidos)
 {
     switch (c) {
     case Contraparte::Socio:
-        return QStringLiteral("SELECT nome, apelido, cpf doc FROM DADOS WHERE id = ? AND cod = ? AND status = 'A'");
+        return QStringLiteral("SELECT nome, apelido, cpf doc FROM DADOS WHERE id = ? AND cod = ?")
+               + (excluidos ? QString() : QStringLiteral(" AND status = 'A'"));
     case Contraparte::Empresa:
-        return QStringLiteral("SELECT nome, abrev apelido, cnpj doc FROM Empresas WHERE id = ? AND codStr = ? "
-                              "AND status = 0");
+        return QStringLiteral("SELECT nome, abrev apelido, cnpj doc FROM Empresas WHERE id = ? AND codStr = ?")
+               + (excluidos ? QString() : QStringLiteral(" AND status = 0"));
     case Contraparte::Pessoa:
     default:
-        return QStringLiteral("SELECT nome, abrev apelido, cpf doc FROM Pessoas WHERE id = ? AND codStr = ? "
-                              "AND status = 0");
+        return QStringLiteral("SELECT nome, abrev apelido, cpf doc FROM Pessoas WHERE id = ? AND codStr = ?")
+               + (excluidos ? QString() : QStringLiteral(" AND status = 0"));
     }
 }
 
+// Advances ('Z') and their settlements ('F').
+bool adiantamento(QChar tipo)
+{
+    return tipo == QLatin1Char('Z') || tipo == QLatin1Char('F');
+}
+
+// The kind the printed receipt takes: an advance prints as an exit
+// receipt, its settlement as an entry receipt.
+QChar tipoImpresso(QChar tipo)
+{
+    if (tipo == QLatin1Char('Z'))
+        return QLatin1Char('S');
+    if (tipo == QLatin1Char('F'))
+        return QLatin1Char('E');
+    return tipo;
+}
+
 // "NAME - CPF:..." as printed, by the name the pick list showed.
-QString contraparteTexto(Contraparte c, bool porApelido, const QString& nome, const QString& apelido, const QString& doc)
+QString contraparteTexto(Contraparte c, bool porApelido, const QString& nome, const QString& apelido, const QString& doc,
+                         bool semDocumento = false)
 {
     people::Counterpart p;
     p.nome = porApelido && !apelido.trimmed().isEmpty() ? apelido : nome;
     p.doc = doc;
-    return people::counterpartText(c, p);
+    return semDocumento ? p.nome : people::counterpartText(c, p);
 }
 
 }  // namespace
@@ -246,6 +267,9 @@ Outcome salvar(TDM& dm, const ReceiptInput& in)
         return refusal(*bad);
 
     const QChar tipoAdicional = ladoDoTipo(tipo) == ReceiptSide::Saida ? QLatin1Char('S') : QLatin1Char('E');
+    // Advances and settlements print the name as chosen, and their audit
+    // entries the number with six digits.
+    const bool semDocumento = adiantamento(tipo);
     const bool dinheiro = in.forma == Forma::Dinheiro;
     const int idConta = usaConta ? in.idConta : 0;
     QString contraparte;  // what the first run read; a repeat reads it again
@@ -288,7 +312,7 @@ Outcome salvar(TDM& dm, const ReceiptInput& in)
             v << s.codStr;
         }
         sql += QStringLiteral("(SELECT C.mesmo FROM Config C WHERE C.codstr = ?) FROM (%1) X")
-                   .arg(contraparteSql(in.contraparte));
+                   .arg(contraparteSql(in.contraparte, tipo == QLatin1Char('F')));
         v << s.codStr << in.idNome << s.codStr;
         db::Query check = db::exec(db, sql, v);
         if (!check.next())
@@ -300,7 +324,7 @@ Outcome salvar(TDM& dm, const ReceiptInput& in)
         if (check.value(5).toInt() != empresas.size())
             throw Refused{QStringLiteral("A empresa escolhida esta em branco ou é inválida!")};
         contraparte = contraparteTexto(in.contraparte, in.porApelido, check.value(0).toString(),
-                                       check.value(1).toString(), check.value(2).toString());
+                                       check.value(1).toString(), check.value(2).toString(), semDocumento);
         const bool mesmo = check.value(6).toBool();
 
         qint64 idPagamento = idConta;
@@ -358,7 +382,8 @@ Outcome salvar(TDM& dm, const ReceiptInput& in)
         }
         if (in.dentro)
             in.dentro(db, id, numero);
-        gravaLog(db, s, QStringLiteral("Cadastrou"), QStringLiteral("Recibos"), rotulo(in.lado) + QString::number(numero));
+        gravaLog(db, s, QStringLiteral("Cadastrou"), QStringLiteral("Recibos"),
+                 rotulo(in.lado) + (semDocumento ? printing::seisDigitos(numero) : QString::number(numero)));
         return QStringLiteral("%1;%2").arg(id).arg(numero);
     };
 
@@ -397,7 +422,8 @@ Outcome salvar(TDM& dm, const ReceiptInput& in)
         try {
             dm.run([&] {
                 if (const auto c = people::counterpart(dm.db(), s, in.contraparte, in.idNome))
-                    contraparte = contraparteTexto(in.contraparte, in.porApelido, c->nome, c->apelido, c->doc);
+                    contraparte =
+                        contraparteTexto(in.contraparte, in.porApelido, c->nome, c->apelido, c->doc, semDocumento);
             });
         } catch (const db::DbError&) {
         }
@@ -406,7 +432,7 @@ Outcome salvar(TDM& dm, const ReceiptInput& in)
     out.saved.contraparte = contraparte;
     printing::CashReceipt& r = out.recibo;
     r.numero = printing::seisDigitos(out.saved.numero);
-    r.tipo = tipo;
+    r.tipo = tipoImpresso(tipo);
     r.modelo = in.lado == ReceiptSide::Saida ? printing::CashTemplate::Saida : printing::CashTemplate::Entrada;
     r.idPessoa = in.idNome;
     r.nome = contraparte;

@@ -175,12 +175,17 @@ QVector<DatasetDef> build()
             "from Salarios S left join Pessoas P on S.nome=P.id left join RubricaS R on S.rubrica=R.id "
             "where S.codStr=:codStr order by S.data desc, P.nome"),
           {"codStr"}, "people"),
-        // One line per counterpart with an advance: advances less settlements.
+        // One line per counterpart with a live advance: advances less
+        // settlements, keyed by kind and id, the name of the union's row.
         d("qryAdiantamentos",
-          L("select R.nome, R.idNome, ") + kCounterpart +
-              L(", sum(case when R.tipo='Z' then R.valor else -R.valor end) total from Recibos R "
-                "where R.codStr=:codStr and R.status=0 and (R.tipo='Z' or R.tipo='F') "
-                "group by R.nome, R.idNome having sum(R.tipo='Z')>0 order by extenso"),
+          L("select R.nome, R.idNome, max(case R.nome when 'P' then P.nome when 'S' then D.nome "
+            "when 'E' then E.nome end) extenso, "
+            "sum(case when R.tipo='Z' then R.valor else -R.valor end) total from Recibos R "
+            "left join Pessoas P on R.nome='P' and P.id=R.idNome and P.codStr=R.codStr "
+            "left join DADOS D on R.nome='S' and D.id=R.idNome and D.cod=R.codStr "
+            "left join Empresas E on R.nome='E' and E.id=R.idNome and E.codStr=R.codStr "
+            "where R.codStr=:codStr and R.status=0 and (R.tipo='Z' or R.tipo='F') "
+            "group by R.nome, R.idNome having sum(R.tipo='Z')>0 order by extenso, R.nome, R.idNome"),
           {"codStr"}, "people"),
         d("Fluxo", L("select * from Fluxo where codstr=:codStr order by Caixa, Data, ID, ES, nome"), {"codStr"},
           "cashbook"),

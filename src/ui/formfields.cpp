@@ -173,4 +173,13 @@ void selectId(QTableWidget* g, int id)
     }
 }
 
+QList<int> selectedIds(const QTableWidget* g)
+{
+    QList<int> ids;
+    for (int r = 0; r < g->rowCount(); ++r)
+        if (g->item(r, 0) && g->item(r, 0)->isSelected())
+            ids << g->item(r, 0)->data(kIdRole).toInt();
+    return ids;
+}
+
 }  // namespace qv::ui

@@ -4,6 +4,7 @@
 // reaction to the operator leaving a field.
 
 #include <QString>
+#include <QList>
 #include <QStringList>
 #include <QVector>
 #include <functional>
@@ -47,5 +48,7 @@ void fillGrid(QTableWidget* grid, const QVector<QStringList>& rows, const QVecto
 // The selected row's id; 0 when the grid is empty or nothing is selected.
 int selectedId(const QTableWidget* grid);
 void selectId(QTableWidget* grid, int id);
+// The ids of every selected row, top to bottom (grids that select several).
+QList<int> selectedIds(const QTableWidget* grid);
 
 }  // namespace qv::ui

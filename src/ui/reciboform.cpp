@@ -37,13 +37,6 @@ namespace {
 
 enum Column { Qtd, Descricao, Adicional, Unitario, Valor, Columns };
 
-// The account picker shows "1.2.3 NAME": receipts print the name alone.
-QString accountName(const QString& shown)
-{
-    const int blank = int(shown.indexOf(QLatin1Char(' ')));
-    return blank < 0 ? shown : shown.mid(blank + 1);
-}
-
 }  // namespace
 
 ReciboItemsModel::ReciboItemsModel(qv::Dialogs& dialogs, QObject* parent)
@@ -410,7 +403,7 @@ void ReciboForm::incluir()
     item.quantidade = quantidade_->value();
     item.valor = *valor;
     item.idRubrica = rubrica_->currentId();
-    item.descricao = accountName(rubrica_->currentText());
+    item.descricao = qv::chart::accountName(rubrica_->currentText());
     item.idEmpresa = empresa_->currentId();
     if (auto refused = items_->incluir(item)) {
         dialogs_.message(*refused);

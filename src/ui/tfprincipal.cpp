@@ -35,6 +35,8 @@
 #include "ui/notaform.h"
 #include "ui/quitacaopage.h"
 #include "ui/reciboform.h"
+#include "ui/salariospage.h"
+#include "ui/adiantamentospage.h"
 #include "ui/recibohistory.h"
 #include "ui/removaldialog.h"
 #include "ui/removedtab.h"
@@ -359,6 +361,21 @@ QWidget* TfPrincipal::buildFluxo()
     auto* movimentos = new MovementsPage(dm_, movimentacoes);
     (new QVBoxLayout(movimentacoes))->addWidget(movimentos);
     connect(movimentos, &MovementsPage::tillChanged, this, &TfPrincipal::refreshCaixaBalance);
+
+    // Payroll and salaries. Dates and competence left blank take today's
+    // whenever the cash-book tabs are switched.
+    QWidget* salarios = fluxo->findChild<QWidget*>(QStringLiteral("tabSalarios"));
+    auto* folha = new SalariosPage(dm_, salarios);
+    (new QVBoxLayout(salarios))->addWidget(folha);
+    connect(folha, &SalariosPage::tillChanged, this, &TfPrincipal::refreshCaixaBalance);
+    connect(fluxo, &QTabWidget::currentChanged, folha, &SalariosPage::tabsSwitched);
+    // Advances and their settlements: receipts of both kinds.
+    QWidget* adiantamentos = fluxo->findChild<QWidget*>(QStringLiteral("tabAdiantamentos"));
+    auto* adiant = new AdiantamentosPage(dm_, adiantamentos);
+    (new QVBoxLayout(adiantamentos))->addWidget(adiant);
+    connect(adiant, &AdiantamentosPage::tillChanged, this, &TfPrincipal::refreshCaixaBalance);
+    connect(adiant, &AdiantamentosPage::countersStale, this, &TfPrincipal::refreshReceiptCounters);
+    connect(fluxo, &QTabWidget::currentChanged, adiant, &AdiantamentosPage::tabsSwitched);
 
     // The till's daily history, editable in place, on the reports page.
     QWidget* consultas = fluxo->findChild<QWidget*>(QStringLiteral("tabRelatoriosConsultas"));

@@ -204,6 +204,7 @@ private:
     void writeCash();
     void writeLog();
     void writePeopleAndFirms();
+    void writePayroll();
 
     QSqlDatabase db_;
     const Options& opt_;
@@ -623,14 +624,14 @@ void UnionBuilder::writePeopleAndFirms()
 
     BatchInsert people(db_, QStringLiteral("Pessoas"),
                        {"codStr", "nome", "abrev", "cpf", "nascimento", "fone", "sindicato", "status"});
-    const int nPeople = rng_.between(3, 6);
+    const int nPeople = rng_.between(5, 7);
     for (int i = 0; i < nPeople; ++i) {
         const int sexo = rng_.below(2);
         const QString nome = personName(sexo);
         people.add({plan_.code, nome.left(50), nome.section(QLatin1Char(' '), 0, 0).left(20),
                     rng_.chance(0.85) ? docs_.nextCpf() : kEmptyCpf,
                     dates::toSql(today_.addYears(-rng_.between(20, 65)).addDays(-rng_.below(365))),
-                    phone(rng_, area_), i < 2 ? 1 : 0, 0});
+                    phone(rng_, area_), i < 4 ? 1 : 0, 0});
     }
     people.flush();
 
@@ -643,6 +644,73 @@ void UnionBuilder::writePeopleAndFirms()
                    phone(rng_, area_), 0});
     }
     firms.flush();
+}
+
+// The payroll of two of the union's staff with the salaries of the last
+// three months, and an advance to a third partly paid back. Both move
+// money through the bank, so the till written above stays as it is. Two
+// staff members are left off the payroll for the clerk to add.
+void UnionBuilder::writePayroll()
+{
+    constexpr int kSalarios = 3, kAdiantamentos = 8;  // shared exit accounts
+    constexpr int kDevolucao = 18;                    // shared entry account
+    if (accountIds_.isEmpty())
+        return;
+    QVector<std::pair<qint64, QString>> staff;
+    db::Query q = db::exec(db_,
+                           QStringLiteral("SELECT id, nome FROM Pessoas WHERE codStr = ? AND sindicato = 1 AND status = 0 "
+                                          "ORDER BY id"),
+                           {plan_.code});
+    while (q.next())
+        staff.push_back({q.value(0).toLongLong(), q.value(1).toString()});
+    if (staff.size() < 3)
+        return;
+    const qint64 conta = accountIds_.front();
+    BatchInsert folha(db_, QStringLiteral("Folha"), {"codStr", "pessoa", "nome", "salario1", "salario2", "sel"});
+    BatchInsert salarios(db_, QStringLiteral("Salarios"),
+                         {"codStr", "nome", "salario", "tipoSal", "mes", "ano", "data", "pagamento", "idPagamento",
+                          "rubrica"});
+    for (int i = 0; i < 2; ++i) {
+        const qint64 salario = qint64(rng_.between(1500, 3200)) * 100;
+        folha.add({plan_.code, staff[i].first, staff[i].second, money(salario),
+                   i == 0 ? QVariant(money(salario / 2)) : QVariant(QMetaType(QMetaType::QString)), 0});
+        for (int back = 3; back >= 1; --back) {
+            const QDate competencia = today_.addMonths(-back);
+            const QDate pago(competencia.year(), competencia.month(), std::min(5, competencia.daysInMonth()));
+            salarios.add({plan_.code, staff[i].first, money(salario), 0, competencia.month(), competencia.year(),
+                          dates::toSql(std::min(pago.addMonths(1), today_)), QStringLiteral("T"), conta, kSalarios});
+        }
+    }
+    folha.flush();
+    salarios.flush();
+
+    // One advance, its first part paid back: receipts numbered like any other.
+    const qint64 adiantado = qint64(rng_.between(3, 8)) * 10000;
+    const QDate dia = today_.addDays(-rng_.between(20, 40));
+    struct Lancamento {
+        const char* tipo;
+        const char* counter;
+        qint64 valor;
+        QDate data;
+        int rubrica;
+    };
+    const Lancamento lancamentos[] = {{"Z", "reciboS", adiantado, dia, kAdiantamentos},
+                                      {"F", "reciboE", adiantado / 2, dia.addDays(15), kDevolucao}};
+    for (const Lancamento& l : lancamentos) {
+        const int numero = db::scalar(db_, QStringLiteral("SELECT %1 FROM Config WHERE codstr = ?").arg(QLatin1String(l.counter)),
+                                      {plan_.code})
+                               .toInt();
+        db::exec(db_, QStringLiteral("UPDATE Config SET %1 = %1 + 1 WHERE codstr = ?").arg(QLatin1String(l.counter)),
+                 {plan_.code});
+        const qint64 id = db::insert(db_,
+                                     QStringLiteral("INSERT INTO Recibos (status, codStr, tipo, nRecibo, nome, idNome, "
+                                                    "pagamento, data, valor, idPagamento) "
+                                                    "VALUES (0, ?, ?, ?, 'P', ?, 'T', ?, ?, ?)"),
+                                     {plan_.code, QString::fromLatin1(l.tipo), numero, staff[2].first,
+                                      dates::toSql(l.data), money(l.valor), conta});
+        db::exec(db_, QStringLiteral("INSERT INTO Produtos (idRec, quantidade, valor, idRubrica) VALUES (?, 1, ?, ?)"),
+                 {id, money(l.valor), l.rubrica});
+    }
 }
 
 UnionReport UnionBuilder::build()
@@ -658,6 +726,7 @@ UnionReport UnionBuilder::build()
     writeMembers();
     writeDues();
     writeCash();
+    writePayroll();
     writeLog();
     report_.members = int(members_.size());
     report_.seconds = double(timer.elapsed()) / 1000.0;
