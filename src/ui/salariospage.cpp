@@ -57,10 +57,11 @@ QRadioButton* radio(QButtonGroup* group, int id, const char* name, const QString
 SalariosPage::SalariosPage(qv::TDM& dm, QWidget* parent) : QWidget(parent), dm_(dm)
 {
     setObjectName(QStringLiteral("pageSalarios"));
-    auto* outer = new QVBoxLayout(this);
+    // The payroll over the history on the left, the payment beside them.
+    auto* outer = new QHBoxLayout(this);
     outer->setContentsMargins(2, 2, 2, 2);
-    auto* top = new QHBoxLayout;
-    outer->addLayout(top, 3);
+    auto* left = new QVBoxLayout;
+    outer->addLayout(left, 3);
 
     // The payroll: who is paid and how much.
     auto* folhaBox = new QGroupBox(QStringLiteral("Folha de Pagamento"), this);
@@ -90,7 +91,7 @@ SalariosPage::SalariosPage(qv::TDM& dm, QWidget* parent) : QWidget(parent), dm_(
     auto* excluirPessoaBtn = u::button("btnExcluirPessoaFolha", QStringLiteral("Excluir Pessoa Selecionada"), folhaBox);
     fb->addWidget(excluirPessoaBtn);
     fl->addLayout(fb);
-    top->addWidget(folhaBox, 3);
+    left->addWidget(folhaBox, 1);
 
     // The payment of the selected rows.
     auto* pay = new QGroupBox(QStringLiteral("Pagamento de salários"), this);
@@ -124,28 +125,29 @@ SalariosPage::SalariosPage(qv::TDM& dm, QWidget* parent) : QWidget(parent), dm_(
     ano_->setRange(0, 9999);
     cl->addWidget(ano_);
     cl->addStretch();
-    g->addWidget(comp, row++, 0, 1, 2);
+    g->addWidget(comp, row, 0);
     auto* info = new QGroupBox(QStringLiteral("Informações do Pagamento"), pay);
     auto* il = new QGridLayout(info);
     il->addWidget(u::caption(QStringLiteral("Conta"), info), 0, 0);
     conta_ = u::PickList::bankAccounts(QStringLiteral("cbContaSalario"), dm_, info);
     il->addWidget(conta_, 0, 1);
-    il->addWidget(u::caption(QStringLiteral("Nº do Cheque Inicial"), info), 1, 0);
+    il->addWidget(u::caption(QStringLiteral("Nº do Cheque Inicial"), info), 0, 2);
     cheque_ = u::digitsField("edtChequeSalario", qv::recibos::kChequeDigitsMax, info);
-    il->addWidget(cheque_, 1, 1);
-    g->addWidget(info, row++, 0, 1, 2);
+    il->addWidget(cheque_, 0, 3);
+    il->setColumnStretch(1, 1);
     auto* usar = new QGroupBox(QStringLiteral("Usar salário"), pay);
     auto* ul = new QHBoxLayout(usar);
     usar_ = new QButtonGroup(usar);
     ul->addWidget(radio(usar_, 0, "rbSalario1", QStringLiteral("Salário 1"), usar));
     ul->addWidget(radio(usar_, 1, "rbSalario2", QStringLiteral("Salário 2"), usar));
     usar_->button(0)->setChecked(true);
-    g->addWidget(usar, row++, 0, 1, 2);
+    g->addWidget(usar, row++, 1);
+    g->addWidget(info, row++, 0, 1, 2);
     auto* pagarBtn = u::button("btnPagarSalarios", QStringLiteral("Pagar salários selecionados"), pay);
     pagarBtn->setMinimumHeight(30);
     g->addWidget(pagarBtn, row++, 0, 1, 2);
     g->setRowStretch(row, 1);
-    top->addWidget(pay, 2);
+    outer->addWidget(pay, 2);
 
     // What was paid.
     auto* hist = new QGroupBox(QStringLiteral("Histórico de pagamentos de salário"), this);
@@ -161,7 +163,7 @@ SalariosPage::SalariosPage(qv::TDM& dm, QWidget* parent) : QWidget(parent), dm_(
     auto* excluirPagBtn = u::button("btnExcluirPagamento", QStringLiteral("Excluir Pagamento Selecionado"), hist);
     hb->addWidget(excluirPagBtn);
     hl->addLayout(hb);
-    outer->addWidget(hist, 2);
+    left->addWidget(hist, 1);
 
     connect(incluirBtn, &QPushButton::clicked, this, &SalariosPage::incluir);
     connect(excluirPessoaBtn, &QPushButton::clicked, this, &SalariosPage::excluirPessoa);
