@@ -152,8 +152,12 @@ TEST_F(AdminScreens, TheLogoIsCutOutAndStoredWithTheUnionsData)
 {
     QTemporaryDir files;
     ASSERT_TRUE(files.isValid());
+    // Every pixel differs from its neighbours: a cut-out taken from the
+    // wrong place, or with its outline, would not match the canvas.
     QImage wide(1400, 700, QImage::Format_RGB32);
-    wide.fill(Qt::white);
+    for (int y = 0; y < wide.height(); ++y)
+        for (int x = 0; x < wide.width(); ++x)
+            wide.setPixel(x, y, qRgb(x % 256, y % 256, (x / 256) * 40 + (y / 256) * 20));
     const QString jpeg = files.filePath(QStringLiteral("logo.jpg"));
     const QString notJpeg = files.filePath(QStringLiteral("logo.png"));
     ASSERT_TRUE(wide.save(jpeg, "JPEG"));
@@ -182,8 +186,10 @@ TEST_F(AdminScreens, TheLogoIsCutOutAndStoredWithTheUnionsData)
         // 101 rows high, trunc(1.1 * 301) - trunc(1.1 * 200) = 111 columns wide,
         // the outline left out.
         EXPECT_EQ(d->preview().size(), QSize(110, 100));
-        EXPECT_EQ(d->preview().pixel(5, 5), qRgb(255, 255, 255));
+        EXPECT_EQ(d->preview().pixel(0, 0), d->canvas().pixel(101, 201));
+        EXPECT_EQ(d->preview().pixel(109, 99), d->canvas().pixel(210, 300));
         find<QPushButton>(d, "btnSalvarLogo")->click();
+        EXPECT_TRUE(d->canvas().isNull());  // closing empties the work area
     }));
     EXPECT_EQ(members::decodeJpeg(find<SettingsTab>(ui.principal.get(), "settingsTab")->shownLogo())
                   .value_or(QImage())
