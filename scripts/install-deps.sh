@@ -13,6 +13,8 @@ packages=(
     xvfb xauth fonts-dejavu-core poppler-utils ccache qt6-translations-l10n
     # the tests read written spreadsheets back
     unzip
+    # zbarimg reads the cards' QR symbols back in the tests.
+    zbar-tools
 )
 missing=()
 for p in "${packages[@]}"; do

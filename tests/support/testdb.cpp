@@ -107,7 +107,7 @@ void dropUnionRows(const QString& codStr)
                                "WHERE F.CodStr = ?"), c);
     db::exec(a, QStringLiteral("DELETE A FROM Portal.ANEXOS A JOIN Portal.Funcionarios F ON F.id = A.idFunc "
                                "WHERE F.CodStr = ?"), c);
-    db::exec(a, QStringLiteral("DELETE FROM CartoesDep WHERE codStr = ?"), {codStr.toInt()});
+    db::exec(a, QStringLiteral("DELETE FROM CartoesDep WHERE codStr = ?"), c);
     for (const char* child : {"CONJUGE", "DEPENDENTES", "PROPRIEDADES", "POSSES", "CRIACOES", "ANEXOS",
                               "FINANCEIRO", "Cartoes", "Pedidos"}) {
         db::exec(a, QStringLiteral("DELETE X FROM %1 X JOIN DADOS D ON D.id = X.idSocio WHERE D.cod = ?")

@@ -13,6 +13,7 @@
 #include <termios.h>
 #include <unistd.h>
 #include <stdexcept>
+#include <utility>
 
 #include "db/database.h"
 #include "db/secrets.h"
@@ -46,7 +47,10 @@ int usage(int code)
                               "  QUORVO_DB_PASSWORD, QUORVO_PASSWORD_KEY, QUORVO_ACCESS_CODE,\n"
                               "  QUORVO_FEDERATION_HOST, QUORVO_WEBSITE, QUORVO_ATTACHMENT_HOST,\n"
                               "  QUORVO_ATTACHMENT_TLS_CA (CA file of a private attachment server),\n"
-                              "  QUORVO_CAMERA_STAND_IN (on: the webcam dialog offers a test camera) --, else from\n"
+                              "  QUORVO_CAMERA_STAND_IN (on: the webcam dialog offers a test camera),\n"
+                              "  QUORVO_CARD_VERIFY_HOST (host of the card verification service, no scheme),\n"
+                              "  QUORVO_CARD_FACTOR (2 to 90000000) and QUORVO_CARD_OFFSET (0 to 99) of the\n"
+                              "  cards' check value --, else from\n"
                               "  the settings already written, else it is asked for on the terminal (secrets\n"
                               "  without echo). --generate gives the database password, the password key and\n"
                               "  the access code that are still missing fresh random values instead (a local\n"
@@ -125,6 +129,18 @@ int writeSettings(const QStringList& args)
     take(s.website, "QUORVO_WEBSITE");
     take(s.attachmentHost, "QUORVO_ATTACHMENT_HOST");
     take(s.attachmentCaFile, "QUORVO_ATTACHMENT_TLS_CA");
+    take(s.cardVerificationHost, "QUORVO_CARD_VERIFY_HOST");
+    for (const auto& [field, name] : {std::pair{&s.cardCheckFactor, "QUORVO_CARD_FACTOR"},
+                                      std::pair{&s.cardCheckOffset, "QUORVO_CARD_OFFSET"}}) {
+        const QString v = env(name);
+        bool ok = true;
+        if (!v.isEmpty())
+            *field = v.toLongLong(&ok);
+        if (!ok) {
+            err() << "quorvo-admin settings: " << name << " is not a whole number\n";
+            return 2;
+        }
+    }
     const QString standIn = env("QUORVO_CAMERA_STAND_IN");
     if (!standIn.isEmpty())
         s.cameraStandIn = standIn == QLatin1String("on");
@@ -145,6 +161,12 @@ int writeSettings(const QStringList& args)
             s.passwordKey = qv::randomSecret(24);
         if (s.accessCode.isEmpty())
             s.accessCode = generatedCode = qv::randomDigits(8);
+        // The cards' check numbers of a local installation: its own, as
+        // nothing else has to read its cards.
+        if (s.cardCheckFactor == 0)
+            s.cardCheckFactor = 2 + qv::randomDigits(7).toLongLong();
+        if (s.cardCheckOffset < 0)
+            s.cardCheckOffset = qv::randomDigits(1).toLongLong();
     }
     struct Needed {
         QString* field;
