@@ -49,15 +49,25 @@ for _ in $(seq 50); do grep -q '^listening on' "$data/anexos.out" && break; slee
 anexos_port=$(sed -n 's/^listening on //p' "$data/anexos.out")
 [ -n "$anexos_port" ] || { cat "$data/anexos.out" >&2; echo "run.sh: the attachment server did not start" >&2; exit 1; }
 
+# The stand-in card verification service: the cards' QR links point at it.
+: > "$data/verifica.out"
+"$BUILD_DIR/tools/quorvo-card-verify" < /dev/null > "$data/verifica.out" 2>&1 &
+verifica_pid=$!
+trap 'kill "$anexos_pid" "$verifica_pid" 2>/dev/null || true' EXIT
+for _ in $(seq 50); do grep -q '^listening on' "$data/verifica.out" && break; sleep 0.1; done
+verifica_port=$(sed -n 's/^listening on //p' "$data/verifica.out")
+[ -n "$verifica_port" ] || { cat "$data/verifica.out" >&2; echo "run.sh: the card verification service did not start" >&2; exit 1; }
+
 QUORVO_DB_HOST=127.0.0.1 QUORVO_DB_PORT=$port QUORVO_DB_NAME=SOCIOS2 QUORVO_DB_USER=socios \
 QUORVO_FEDERATION_HOST=127.0.0.1 QUORVO_WEBSITE=https://lavrana.org.br \
 QUORVO_ATTACHMENT_HOST=https://127.0.0.1:$anexos_port QUORVO_ATTACHMENT_TLS_CA=$dir/tls/ca.pem \
-QUORVO_CAMERA_STAND_IN=on \
+QUORVO_CAMERA_STAND_IN=on QUORVO_CARD_VERIFY_HOST=127.0.0.1:$verifica_port \
     "$admin_bin" settings --generate < /dev/null
 QUORVO_ADMIN_CONF=$data/admin.conf "$admin_bin" account
 QUORVO_ADMIN_CONF=$data/admin.conf "$admin_bin" demo --only-if-empty
 
 echo "Demo: union 2151, user MASTER, password lavrana (restricted user: ATENDENTE / 1234)"
+echo "Card service stand-in: $BUILD_DIR/tools/quorvo-card-service --union 2151 --to 2|3|5 [--id N]"
 status=0
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
     echo "No display found: running under a virtual X server (xvfb-run)."

@@ -31,7 +31,7 @@ setup)
     QUORVO_DB_HOST=127.0.0.1 QUORVO_DB_PORT=$port QUORVO_DB_NAME=SOCIOS2 QUORVO_DB_USER=qvapp \
     QUORVO_DB_TLS_CA="$dir/db/tls/ca.pem" \
     QUORVO_FEDERATION_HOST=127.0.0.1 QUORVO_WEBSITE=https://federacao.example.org \
-    QUORVO_ATTACHMENT_HOST=http://127.0.0.1:1 \
+    QUORVO_ATTACHMENT_HOST=http://127.0.0.1:1 QUORVO_CARD_VERIFY_HOST=cartoes.federacao.example.org \
         "$admin_bin" settings --generate < /dev/null > /dev/null
     HOME="$dir/home" XDG_CONFIG_HOME="$dir/home/.config" QUORVO_ADMIN_CONF="$dir/admin.conf" \
         "$admin_bin" account

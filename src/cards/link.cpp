@@ -1,15 +1,54 @@
 #include "cards/link.h"
 
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
 #include <qrencode.h>
+
+#include "db/settings.h"
 
 namespace qv::cards {
 
-std::optional<CheckNumbers> checkNumbers(const InstallationSettings& install)
+CardSettings CardSettings::read()
 {
-    if (install.cardCheckFactor < qint64(kFactorMin) || install.cardCheckFactor > qint64(kFactorMax)
-        || install.cardCheckOffset < 0 || install.cardCheckOffset > qint64(kOffsetMax))
+    return read(InstallationSettings::path());
+}
+
+CardSettings CardSettings::read(const QString& file)
+{
+    CardSettings c;
+    if (!QFileInfo(file).isReadable())
+        return c;
+    const QSettings s(file, QSettings::IniFormat);
+    c.verificationHost = s.value(QStringLiteral("cards/verificationHost")).toString();
+    bool ok = false;
+    const qint64 factor = s.value(QStringLiteral("cards/checkFactor")).toLongLong(&ok);
+    if (ok)
+        c.factor = factor;
+    const qint64 offset = s.value(QStringLiteral("cards/checkOffset")).toLongLong(&ok);
+    if (ok)
+        c.offset = offset;
+    return c;
+}
+
+bool CardSettings::save(const QString& file) const
+{
+    QSettings s(file, QSettings::IniFormat);
+    s.setValue(QStringLiteral("cards/verificationHost"), verificationHost);
+    s.setValue(QStringLiteral("cards/checkFactor"), factor);
+    s.setValue(QStringLiteral("cards/checkOffset"), offset);
+    s.sync();
+    // The file holds the installation's secrets: owner-only, as its own save leaves it.
+    QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return s.status() == QSettings::NoError;
+}
+
+std::optional<CheckNumbers> checkNumbers(const CardSettings& c)
+{
+    if (c.factor < qint64(kFactorMin) || c.factor > qint64(kFactorMax) || c.offset < 0
+        || c.offset > qint64(kOffsetMax))
         return std::nullopt;
-    return CheckNumbers{quint64(install.cardCheckFactor), quint64(install.cardCheckOffset)};
+    return CheckNumbers{quint64(c.factor), quint64(c.offset)};
 }
 
 std::optional<QString> monta(qint64 id, const CheckNumbers& n)
@@ -39,12 +78,12 @@ std::optional<QString> link(const QString& host, qint64 id, LinkKind kind, const
            + QString::number(id) + (kind == LinkKind::Member ? QStringLiteral("&ipo=010") : QStringLiteral("&ipo=020"));
 }
 
-std::optional<QString> link(const InstallationSettings& install, qint64 id, LinkKind kind)
+std::optional<QString> link(const CardSettings& settings, qint64 id, LinkKind kind)
 {
-    const std::optional<CheckNumbers> n = checkNumbers(install);
+    const std::optional<CheckNumbers> n = checkNumbers(settings);
     if (!n)
         return std::nullopt;
-    return link(install.cardVerificationHost, id, kind, *n);
+    return link(settings.verificationHost, id, kind, *n);
 }
 
 QByteArray qrPayload(const QString& link)

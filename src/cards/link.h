@@ -13,7 +13,6 @@
 #include <QString>
 #include <optional>
 
-#include "db/settings.h"
 
 namespace qv::cards {
 
@@ -28,11 +27,27 @@ struct CheckNumbers {
     quint64 offset = 0;
 };
 
+// The installation's card settings, kept in the installation settings'
+// file (InstallationSettings::path()) under [cards]: the verification
+// service's host name, written in the links as it stands (no scheme), and
+// the two numbers of the check value. Each installation has its own.
+struct CardSettings {
+    QString verificationHost;
+    qint64 factor = 0;
+    qint64 offset = -1;
+
+    // Reads them from the installation file (empty values when absent).
+    static CardSettings read();
+    static CardSettings read(const QString& file);
+    // Writes them into the installation file, beside what it holds.
+    bool save(const QString& file) const;
+};
+
 inline const QString kLinkNotConfigured = QStringLiteral(
     "O endereço de verificação dos cartões não está configurado nesta instalação. Procure o suporte da LAVRANA.");
 
 // The installation's numbers, when both lie within their bounds.
-std::optional<CheckNumbers> checkNumbers(const InstallationSettings& install);
+std::optional<CheckNumbers> checkNumbers(const CardSettings& settings);
 
 // monta: the id squared, multiplied by the factor while its decimal text
 // has 11 digits or fewer, then each digit replaced by the decimal text of
@@ -44,7 +59,7 @@ enum class LinkKind { Member, Collaborator };  // a dependent's card is his memb
 std::optional<QString> link(const QString& host, qint64 id, LinkKind kind, const CheckNumbers& n);
 // The same with the installation's host and numbers; nullopt when either
 // is not configured.
-std::optional<QString> link(const InstallationSettings& install, qint64 id, LinkKind kind);
+std::optional<QString> link(const CardSettings& settings, qint64 id, LinkKind kind);
 
 // What the QR symbol encodes: the UTF-8 byte-order mark, then the link in UTF-8.
 QByteArray qrPayload(const QString& link);

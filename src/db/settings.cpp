@@ -45,9 +45,6 @@ InstallationSettings parse(const QSettings& s)
     r.attachmentHost = s.value(QStringLiteral("federation/attachmentHost")).toString();
     r.attachmentCaFile = s.value(QStringLiteral("federation/attachmentCaFile")).toString();
     r.cameraStandIn = s.value(QStringLiteral("devices/cameraStandIn"), false).toBool();
-    r.cardVerificationHost = s.value(QStringLiteral("cards/verificationHost")).toString();
-    r.cardCheckFactor = s.value(QStringLiteral("cards/checkFactor"), 0).toLongLong();
-    r.cardCheckOffset = s.value(QStringLiteral("cards/checkOffset"), -1).toLongLong();
     return r;
 }
 
@@ -131,9 +128,6 @@ bool InstallationSettings::save(QString* error) const
     s.setValue(QStringLiteral("federation/attachmentHost"), attachmentHost);
     s.setValue(QStringLiteral("federation/attachmentCaFile"), attachmentCaFile);
     s.setValue(QStringLiteral("devices/cameraStandIn"), cameraStandIn);
-    s.setValue(QStringLiteral("cards/verificationHost"), cardVerificationHost);
-    s.setValue(QStringLiteral("cards/checkFactor"), cardCheckFactor);
-    s.setValue(QStringLiteral("cards/checkOffset"), cardCheckOffset);
     s.sync();
     QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     if (s.status() != QSettings::NoError) {

@@ -37,13 +37,6 @@ struct InstallationSettings {
     // The webcam dialog also offers a stand-in camera of numbered test
     // frames, to try it on a machine without a camera (demo and training).
     bool cameraStandIn = false;
-    // The card verification service's host name, written in the cards'
-    // links as it stands (no scheme), and the two numbers of the links'
-    // check value. Each installation has its own; the check value is only
-    // made when both are valid (cards/link.h).
-    QString cardVerificationHost;
-    qint64 cardCheckFactor = 0;
-    qint64 cardCheckOffset = -1;
 
     // ~/.config/Quorvo/installation.conf (owner-only).
     static QString path();

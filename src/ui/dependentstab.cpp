@@ -62,6 +62,7 @@ DependentsTab::DependentsTab(qv::TDM& dm, qv::Dialogs& dialogs, QWidget* parent)
     fotoLista_ = new PhotoFrame(QStringLiteral("imgFotoDependente"), QSize(79, 105), this);
     btnCartao_ = new QPushButton(kPedirCartao, this);
     btnCartao_->setObjectName(QStringLiteral("btnPedirCartaoDependente"));
+    btnCartao_->setMinimumHeight(40);
     btnExcluir_ = new QPushButton(QStringLiteral("Excluir"), this);
     btnExcluir_->setObjectName(QStringLiteral("btnExcluirDependente"));
     markBuilt(btnCartao_, false);
@@ -135,10 +136,7 @@ DependentsTab::DependentsTab(qv::TDM& dm, qv::Dialogs& dialogs, QWidget* parent)
     connect(grid_, &QTableWidget::cellDoubleClicked, this, [this](int row, int) { enterUpdate(row); });
     connect(btnGravar_, &QPushButton::clicked, this, &DependentsTab::gravar);
     connect(btnExcluir_, &QPushButton::clicked, this, &DependentsTab::excluir);
-    connect(btnCartao_, &QPushButton::clicked, this, [this] {
-        if (const int id = selectedId())
-            emit cardRequested(id);
-    });
+    connect(btnCartao_, &QPushButton::clicked, this, [this] { emit cardRequested(selectedId()); });
     connect(fotoLista_, &PhotoFrame::clicked, this, &DependentsTab::photoClicked);
     connect(fotoInput_, &PhotoFrame::clicked, this, &DependentsTab::photoClicked);
 }

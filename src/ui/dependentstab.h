@@ -34,6 +34,8 @@ public:
     // The input group's photo frame ("Foto") and the list's.
     qv::ui::PhotoFrame* inputPhoto() const { return fotoInput_; }
     qv::ui::PhotoFrame* listPhoto() const { return fotoLista_; }
+    // "Pedir Cartão" of the dependent under the cursor: it shows his card's state.
+    QPushButton* cardButton() const { return btnCartao_; }
 
     // The photo dialog's "Selecionar": the input frame takes the picture (a
     // null image empties it). While updating a dependent the list's frame
@@ -48,7 +50,7 @@ signals:
     // The list's cursor is on this dependent (0: the list is empty); the
     // card-request button shows its state.
     void dependentSelected(int id);
-    // "Pedir Cartão" for the dependent under the cursor.
+    // "Pedir Cartão" for the dependent under the cursor (0: the list is empty).
     void cardRequested(int id);
 
 protected:

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QVBoxLayout>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -19,7 +20,11 @@
 
 #include "app/datamodule.h"
 #include "db/database.h"
+#include "cards/link.h"
+#include "cards/requests.h"
 #include "ui/attachmentsdialog.h"
+#include "ui/carddesk.h"
+#include "ui/carddialogs.h"
 #include "ui/datefield.h"
 #include "ui/dependentstab.h"
 #include "ui/holdingstab.h"
@@ -154,6 +159,9 @@ MemberForm::MemberForm(qv::TDM& dm, qv::Dialogs& dialogs, QWidget* parent)
     pages_->addTab(dependentes, QStringLiteral("Dependentes"));
     connect(this, &MemberForm::shown, dependentes, &DependentsTab::setMember);
     takeDependentPhotos(dependentes);
+    cards_ = new CardDesk(dm_, dialogs_, this);
+    connect(cards_, &CardDesk::countsChanged, this, &MemberForm::cardCountsChanged);
+    takeDependentCards(dependentes);
     auto* posses = new HoldingsTab(dm_, dialogs_, pages_);
     pages_->addTab(posses, QStringLiteral("Posses e Culturas"));
     connect(this, &MemberForm::shown, posses, &HoldingsTab::setMember);
@@ -191,6 +199,7 @@ MemberForm::MemberForm(qv::TDM& dm, qv::Dialogs& dialogs, QWidget* parent)
     connect(btnNovo_, &QPushButton::clicked, this, &MemberForm::novoCadastro);
     connect(btnSalvar_, &QPushButton::clicked, this, &MemberForm::salvar);
     connect(btnServicos_, &QPushButton::clicked, this, &MemberForm::servicos);
+    connect(btnCartao_, &QPushButton::clicked, this, &MemberForm::pedirCartao);
     connect(btnExcluir_, &QPushButton::clicked, this, [this] {
         if (idSocio_ != 0)
             emit removalRequested(idSocio_, nome_->text());
@@ -281,7 +290,16 @@ QWidget* MemberForm::buildMain()
     foto_->setCursor(Qt::PointingHandCursor);
     foto_->setToolTip(QStringLiteral("Clique para escolher a foto"));
     connect(foto_, &qv::ui::PhotoFrame::clicked, this, &MemberForm::openPhoto);
-    grid->addWidget(foto_, 0, 4, r, 1, Qt::AlignTop | Qt::AlignRight);
+    btnCartao_ = new QPushButton(qv::cards::kPedirCartao, w);
+    btnCartao_->setObjectName(QStringLiteral("btnPedirCartao"));
+    btnCartao_->setFixedWidth(112);
+    btnCartao_->setMinimumHeight(40);
+    auto* photoColumn = new QVBoxLayout;
+    photoColumn->setSpacing(3);
+    photoColumn->addWidget(foto_, 0, Qt::AlignRight);
+    photoColumn->addWidget(btnCartao_, 0, Qt::AlignRight);
+    photoColumn->addStretch();
+    grid->addLayout(photoColumn, 0, 4, r + 1, 1, Qt::AlignTop | Qt::AlignRight);
 
     sexo_ = new QButtonGroup(w);
     tipoSocio_ = new QButtonGroup(w);
@@ -499,6 +517,7 @@ void MemberForm::reset(bool newNumber)
     choose(atividade_, m::kAtividadeOutros);
     clearSpouse();
     conjDependente_->setChecked(false);
+    CardDesk::showCaption(btnCartao_, {qv::cards::kPedirCartao});
     emit shown(0);
 }
 
@@ -567,10 +586,51 @@ void MemberForm::fill(const m::LoadedMember& mem)
     conjProfissao_->setText(d.conjuge.atividade);
     conjDependente_->setChecked(d.conjuge.dependente);
     foto_->setJpeg(mem.foto);
+    cards_->showState(qv::cards::Holder::Member, idSocio_, btnCartao_);
     // Long values read from their beginning, not from where setText left the cursor.
     for (QLineEdit* e : findChildren<QLineEdit*>())
         e->setCursorPosition(0);
     emit shown(idSocio_);
+}
+
+void MemberForm::pedirCartao()
+{
+    qv::cards::RequestInput in;
+    in.kind = qv::cards::Holder::Member;
+    in.id = idSocio_;
+    in.matricula = matricula_->text();
+    in.associacao = associacao_->date();
+    in.photo = !foto_->jpeg().isEmpty();
+    cards_->request(in, btnCartao_);
+}
+
+void MemberForm::takeDependentCards(DependentsTab* tab)
+{
+    connect(tab, &DependentsTab::dependentSelected, this, [this, tab](int id) {
+        if (id != 0)
+            cards_->showState(qv::cards::Holder::Dependent, id, tab->cardButton());
+    });
+    connect(tab, &DependentsTab::cardRequested, this, [this, tab](int id) {
+        qv::cards::RequestInput in;
+        in.kind = qv::cards::Holder::Dependent;
+        in.id = id;
+        in.idSocio = tab->idSocio();
+        cards_->request(in, tab->cardButton());
+    });
+}
+
+void MemberForm::showCardLink(int id)
+{
+    if (id == 0)
+        return;
+    const std::optional<QString> link =
+        qv::cards::link(qv::cards::CardSettings::read(), id, qv::cards::LinkKind::Member);
+    if (!link) {
+        dialogs_.message(qv::cards::kLinkNotConfigured);
+        return;
+    }
+    CardLinkDialog dlg(*link, this);
+    dlg.exec();
 }
 
 // A masked value stored in another form (older eight-digit phones, a CEP

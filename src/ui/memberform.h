@@ -33,6 +33,7 @@ class PhotoDialog;
 class PhotoFrame;
 }
 class DependentsTab;
+class CardDesk;
 
 class MemberForm : public QWidget {
     Q_OBJECT
@@ -60,10 +61,15 @@ public:
     // "Selecionar Imagem", one for the run: the member photo frame and the
     // dependents' frames open it.
     qv::ui::PhotoDialog* photoDialog();
+    // The verification link of a member's card in its window (the member
+    // under the search's cursor).
+    void showCardLink(int id);
 
 signals:
     // The member now on the screen: 0 after a reset (a new record).
     void shown(int id);
+    // A card request of a member changed what the card counts show.
+    void cardCountsChanged();
     // A save completed; the lists of members are to be refreshed.
     void saved(int id);
     // "Excluir Cadastro" with a member loaded: his id and the name shown.
@@ -98,6 +104,9 @@ private:
     void photoSaved(int id);
     // Runs a database call, showing the client's message when it fails.
     bool run(const std::function<void()>& work);
+    // "Pedir Cartão" of the member and of the dependent under the cursor.
+    void pedirCartao();
+    void takeDependentCards(DependentsTab* tab);
 
     qv::TDM& dm_;
     qv::Dialogs& dialogs_;
@@ -122,6 +131,7 @@ private:
     int photoRecord_ = -1;
     qv::ui::PhotoDialog* photoDialog_ = nullptr;
     DependentsTab* dependents_ = nullptr;
+    CardDesk* cards_ = nullptr;
 
     QLabel* situacao_;
     QLabel* lblMatricula_;
@@ -170,4 +180,5 @@ private:
     QPushButton* btnExcluir_;
     QPushButton* btnServicos_;
     QPushButton* btnRemoverConjuge_;
+    QPushButton* btnCartao_;
 };

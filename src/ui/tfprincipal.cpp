@@ -29,6 +29,7 @@
 #include "ui/banktabs.h"
 #include "ui/cadastros.h"
 #include "ui/caixaviews.h"
+#include "ui/cardcounts.h"
 #include "ui/cardtab.h"
 #include "printing/receiptnumbers.h"
 #include "ui/memberform.h"
@@ -224,6 +225,13 @@ QWidget* TfPrincipal::buildSocios()
     totalCadastros_->setFont(bold);
     c->addWidget(totalCadastros_);
     c->addStretch();
+    // The verification link of the member under the search's cursor: the
+    // window is there, its button is kept out of sight.
+    auto* qr = new QPushButton(QStringLiteral("QR"), counter);
+    qr->setObjectName(QStringLiteral("btnQR"));
+    qr->setVisible(false);
+    c->addWidget(qr);
+    connect(qr, &QPushButton::clicked, this, [this] { socio_->showCardLink(buscaSocios_->currentId()); });
     left->addWidget(counter);
 
     connect(buscaSocios_, &SearchBlock::memberChosen, socio_, &MemberForm::editaSocio);
@@ -239,6 +247,7 @@ QWidget* TfPrincipal::buildSocios()
     // The grid follows the member on the screen, however he got there.
     connect(socio_, &MemberForm::shown, buscaSocios_, &SearchBlock::showMember);
     connect(socio_, &MemberForm::removalRequested, this, &TfPrincipal::removeMember);
+    connect(socio_, &MemberForm::cardCountsChanged, this, &TfPrincipal::refreshCardCounts);
 
     auto* leftPane = new QWidget(tab);
     leftPane->setLayout(left);
@@ -489,7 +498,10 @@ QWidget* TfPrincipal::buildInformacoes()
     n->addStretch();
     row->addWidget(notes, 1);
 
-    row->addWidget(area(QStringLiteral("Cartões"), QStringLiteral("grpCartoes"), tab), 1);
+    cardCounts_ = new CardCountsBox(dm_, tab);
+    row->addWidget(cardCounts_, 1);
+    // A member removed or restored takes his card out of the counts or back.
+    connect(this, &TfPrincipal::memberStatusChanged, this, &TfPrincipal::refreshCardCounts);
     return tab;
 }
 
@@ -527,6 +539,15 @@ void TfPrincipal::refreshMemberCount()
     const QVariant n = qv::db::scalar(dm_.db(), QStringLiteral("SELECT COUNT(*) FROM DADOS WHERE cod = ? AND status = 'A'"),
                                       {dm_.session.codStr});
     totalCadastros_->setText(QString::number(n.toLongLong()));
+}
+
+void TfPrincipal::refreshCardCounts()
+{
+    try {
+        dm_.run([&] { cardCounts_->refresh(); });
+    } catch (const qv::db::DbError& e) {
+        dialogs_.message(qv::failureMessage(e));
+    }
 }
 
 void TfPrincipal::removeMember(int id, const QString& nome)
@@ -580,6 +601,7 @@ void TfPrincipal::firstShow()
     } catch (const qv::db::DbError& e) {
         dialogs_.message(qv::failureMessage(e));
     }
+    refreshCardCounts();
     try {
         // A user kept out of the members' area never gets its list.
         if (qv::allowed(s, qv::Area::Members)) {

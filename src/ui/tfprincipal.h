@@ -29,6 +29,7 @@ class DuesTab;
 class ReciboForm;
 class MemberForm;
 class CardTab;
+class CardCountsBox;
 class RemovedTab;
 class SearchBlock;
 
@@ -51,6 +52,8 @@ public:
     void refreshReceiptCounters();
     // The count beside "  Nº total de cadastros:", re-read from the server.
     void refreshMemberCount();
+    // AtualizaInfoCartao: the card counts of "Informações", read again.
+    void refreshCardCounts();
 
 signals:
     // Every selection of a main tab, before its gate runs: the till balance
@@ -113,6 +116,7 @@ private:
     QLabel* totalCadastros_ = nullptr;
     SearchBlock* buscaSocios_ = nullptr;
     CardTab* carteirinha_ = nullptr;
+    CardCountsBox* cardCounts_ = nullptr;
     RemovedTab* excluidos_ = nullptr;
     MemberForm* socio_ = nullptr;
     DuesTab* mensalidades_ = nullptr;

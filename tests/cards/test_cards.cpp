@@ -52,32 +52,32 @@ TEST(CardLink, MontaByHand)
 
 TEST(CardLink, NumbersFromTheInstallation)
 {
-    InstallationSettings install;
-    install.cardVerificationHost = QStringLiteral("verifica.example.org");
+    CardSettings install;
+    install.verificationHost = QStringLiteral("verifica.example.org");
     const struct {
         qint64 factor, offset;
         bool ok;
     } cases[] = {{1, 3, false}, {2, 3, true}, {90'000'000, 0, true}, {90'000'001, 0, false},
                  {7, -1, false}, {7, 100, false}, {0, 3, false}};
     for (const auto& c : cases) {
-        install.cardCheckFactor = c.factor;
-        install.cardCheckOffset = c.offset;
+        install.factor = c.factor;
+        install.offset = c.offset;
         EXPECT_EQ(checkNumbers(install).has_value(), c.ok) << c.factor << " " << c.offset;
         EXPECT_EQ(link(install, 10, LinkKind::Member).has_value(), c.ok);
     }
-    install.cardCheckFactor = 7;
-    install.cardCheckOffset = 3;
+    install.factor = 7;
+    install.offset = 3;
     const QString member = *link(install, 1, LinkKind::Member);
     EXPECT_EQ(member, QStringLiteral("verifica.example.org/ConsultaQRSocio.dll?eave=91011556310511712&ogico=1&ipo=010"));
     EXPECT_TRUE(link(install, 1, LinkKind::Collaborator)->endsWith(QStringLiteral("&ogico=1&ipo=020")));
-    install.cardVerificationHost.clear();
+    install.verificationHost.clear();
     EXPECT_FALSE(link(install, 1, LinkKind::Member));
 }
 
 // The symbol read back by a reader of its own, and the verification stand-in's answers.
 TEST(CardLink, QrReadsBackAndVerifies)
 {
-    const InstallationSettings& install = test::install();
+    const CardSettings install = CardSettings::read();
     ASSERT_TRUE(checkNumbers(install)) << "the test installation has no card check numbers";
 
     QProcess verify;

@@ -205,6 +205,7 @@ private:
     void writeLog();
     void writePeopleAndFirms();
     void writePayroll();
+    void writeCards();
 
     QSqlDatabase db_;
     const Options& opt_;
@@ -512,6 +513,28 @@ void UnionBuilder::writeDues()
     report_.duesRows = rows.rows();
 }
 
+// Card requests in every state the card service and the union leave them:
+// some members in good standing asked for a card, a few dependents too.
+void UnionBuilder::writeCards()
+{
+    BatchInsert cards(db_, QStringLiteral("Cartoes"), {"codStr", "idSocio", "data", "status", "tipo"}, 500);
+    for (const Member& m : members_) {
+        if (m.status != QLatin1Char('A') || m.inadimplente != 1 || !rng_.chance(0.12))
+            continue;
+        const int status = 1 + rng_.weighted({30, 25, 20, 20, 5});
+        const QDateTime when(randomDay(today_.addMonths(-8), today_), QTime(rng_.between(8, 17), rng_.below(60)));
+        cards.add({plan_.code, m.id, dates::toSql(std::min(when, now_)), status, 1 + rng_.weighted({40, 15, 15, 20, 10})});
+    }
+    cards.flush();
+    // One dependent in twenty of the members with a card, in the states 1 to 4.
+    db::exec(db_,
+             QStringLiteral("INSERT INTO CartoesDep (codStr, idDep, data, status, tipo) "
+                            "SELECT D.cod, X.id, C.data, 1 + MOD(X.id, 4), 1 FROM DEPENDENTES X "
+                            "JOIN DADOS D ON D.id = X.idSocio JOIN Cartoes C ON C.idSocio = D.id "
+                            "WHERE D.cod = ? AND X.status = 0 AND MOD(X.id, 20) = 0"),
+             {plan_.code});
+}
+
 void UnionBuilder::writeCash()
 {
     const int days = opt_.caixaYears > 0 ? int(opt_.caixaYears * 365.25) : 60;
@@ -725,6 +748,7 @@ UnionReport UnionBuilder::build()
     report_.name = unionName_;
     writeMembers();
     writeDues();
+    writeCards();
     writeCash();
     writePayroll();
     writeLog();
@@ -738,6 +762,10 @@ UnionReport UnionBuilder::build()
 void clearUnion(QSqlDatabase db, const QString& code)
 {
     const QVariantList c{code};
+    db::exec(db,
+             QStringLiteral("DELETE C FROM CartoesDep C JOIN DEPENDENTES X ON X.id = C.idDep "
+                            "JOIN DADOS D ON D.id = X.idSocio WHERE D.cod = ?"),
+             c);
     for (const char* child : {"CONJUGE", "DEPENDENTES", "PROPRIEDADES", "POSSES", "CRIACOES", "ANEXOS", "FINANCEIRO",
                               "Cartoes", "Pedidos", "Servicos"}) {
         db::exec(db,

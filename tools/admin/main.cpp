@@ -15,6 +15,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "cards/link.h"
 #include "db/database.h"
 #include "db/secrets.h"
 #include "db/settings.h"
@@ -129,9 +130,10 @@ int writeSettings(const QStringList& args)
     take(s.website, "QUORVO_WEBSITE");
     take(s.attachmentHost, "QUORVO_ATTACHMENT_HOST");
     take(s.attachmentCaFile, "QUORVO_ATTACHMENT_TLS_CA");
-    take(s.cardVerificationHost, "QUORVO_CARD_VERIFY_HOST");
-    for (const auto& [field, name] : {std::pair{&s.cardCheckFactor, "QUORVO_CARD_FACTOR"},
-                                      std::pair{&s.cardCheckOffset, "QUORVO_CARD_OFFSET"}}) {
+    qv::cards::CardSettings cards = qv::cards::CardSettings::read();
+    take(cards.verificationHost, "QUORVO_CARD_VERIFY_HOST");
+    for (const auto& [field, name] : {std::pair{&cards.factor, "QUORVO_CARD_FACTOR"},
+                                      std::pair{&cards.offset, "QUORVO_CARD_OFFSET"}}) {
         const QString v = env(name);
         bool ok = true;
         if (!v.isEmpty())
@@ -163,10 +165,10 @@ int writeSettings(const QStringList& args)
             s.accessCode = generatedCode = qv::randomDigits(8);
         // The cards' check numbers of a local installation: its own, as
         // nothing else has to read its cards.
-        if (s.cardCheckFactor == 0)
-            s.cardCheckFactor = 2 + qv::randomDigits(7).toLongLong();
-        if (s.cardCheckOffset < 0)
-            s.cardCheckOffset = qv::randomDigits(1).toLongLong();
+        if (cards.factor == 0)
+            cards.factor = 2 + qv::randomDigits(7).toLongLong();
+        if (cards.offset < 0)
+            cards.offset = qv::randomDigits(1).toLongLong();
     }
     struct Needed {
         QString* field;
@@ -208,6 +210,10 @@ int writeSettings(const QStringList& args)
     QString why;
     if (!s.save(&why)) {
         err() << "quorvo-admin settings: " << why << "\n";
+        return 1;
+    }
+    if (!cards.save(qv::InstallationSettings::path())) {
+        err() << "quorvo-admin settings: the card settings could not be written\n";
         return 1;
     }
     // Secrets are only ever reported as present or absent; a generated

@@ -1,6 +1,7 @@
 // Stand-in for the federation's card verification service, for the demo
 // and the tests: answers whether a card's link is genuine, by the check
-// value of the installation settings of the user running it.
+// value of the installation settings of the user running it, read at each
+// question.
 //
 //   quorvo-card-verify [--port N] [--listen ADDRESS]
 //
@@ -21,7 +22,6 @@
 #include <string>
 
 #include "cards/link.h"
-#include "db/settings.h"
 
 int main(int argc, char** argv)
 {
@@ -38,21 +38,23 @@ int main(int argc, char** argv)
             return 2;
         }
     }
-    qv::InstallationSettings install;
-    if (!qv::InstallationSettings::read(install) || !qv::cards::checkNumbers(install)) {
-        std::fprintf(stderr, "quorvo-card-verify: no valid card check numbers in the installation settings\n");
-        return 1;
-    }
-    const qv::cards::CheckNumbers numbers = *qv::cards::checkNumbers(install);
-
     httplib::Server server;
     server.Get("/ConsultaQRSocio.dll", [&](const httplib::Request& req, httplib::Response& res) {
+        // Read at each question, so the service can start before the
+        // installation names it.
+        const std::optional<qv::cards::CheckNumbers> numbers =
+            qv::cards::checkNumbers(qv::cards::CardSettings::read());
+        if (!numbers) {
+            res.status = 503;
+            res.set_content("SEM CONFIGURACAO\n", "text/plain");
+            return;
+        }
         const std::string eave = req.get_param_value("eave");
         const std::string ogico = req.get_param_value("ogico");
         const std::string ipo = req.get_param_value("ipo");
         bool ok = false;
         const qint64 id = QString::fromStdString(ogico).toLongLong(&ok);
-        const std::optional<QString> expected = ok ? qv::cards::monta(id, numbers) : std::nullopt;
+        const std::optional<QString> expected = ok ? qv::cards::monta(id, *numbers) : std::nullopt;
         if (expected && expected->toStdString() == eave && (ipo == "010" || ipo == "020")) {
             res.set_content("CARTAO VALIDO id=" + ogico + " ipo=" + ipo + "\n", "text/plain");
             return;
