@@ -35,12 +35,11 @@ QList<Element> card(bool viagem)
     QList<Element> el;
     el << Element::picture({0, 0, kSideW, kSideH}, QStringLiteral("frente"));
     el << Element::frame({0, 0, kSideW, kSideH}, 0.2);
-    double top = 13;
+    // The travel card's artwork names it: no title or union name of its own.
+    const double top = 13;
     if (!viagem) {
         el << Element::label({4, 2.5, kSideW - 8, 5}, QStringLiteral("{{titulo}}"), 9.5, true, Align::Center);
         el << Element::label({4, 7.5, kSideW - 8, 4}, QStringLiteral("{{sindicato}}"), 7, false, Align::Center);
-    } else {
-        el << Element::label({4, 2.5, kSideW - 8, 5}, QStringLiteral("APOSENTADO +VIAGEM"), 9.5, true, Align::Center);
     }
     el << Element::picture({4, top, 24, 32}, QStringLiteral("foto"));
     el << Element::frame({4, top, 24, 32}, 0.2);

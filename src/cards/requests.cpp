@@ -278,7 +278,8 @@ void CardRequest::moved(QSqlDatabase db)
 void CardRequest::run(QSqlDatabase db)
 {
     outcome_ = RequestOutcome();
-    if (!allowed(s_, Area::Members)) {
+    // Collaborators are the union's staff, not part of the members' area.
+    if (in_.kind != Holder::Collaborator && !allowed(s_, Area::Members)) {
         outcome_.message = kNoTabPermission;
         return;
     }

@@ -26,28 +26,13 @@
 using namespace qv;
 using namespace qv::cards;
 using qv::test::find;
+using qv::test::whenModal;
 
 namespace {
 
 const QString kUnion = QStringLiteral("7926");
 
 QVariant scalar(const QString& sql, const QVariantList& v = {}) { return test::adminScalar(sql, v); }
-
-template <class T>
-void whenModal(std::function<void(T*)> act)
-{
-    auto* timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, act] {
-        if (auto* d = qobject_cast<T*>(QApplication::activeModalWidget())) {
-            timer->stop();
-            timer->deleteLater();
-            EXPECT_TRUE(QTest::qWaitForWindowExposed(d));
-            act(d);
-        }
-    });
-    timer->start();
-}
 
 int addMember(const QString& nome, const QString& cpf, const QString& matricula, const QDate& associacao)
 {
@@ -118,16 +103,17 @@ TEST_F(CardsUi, ProvisionalCardReadBack)
                               "02/05/2001", "maio 2025"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(shown))) << shown << " in " << text.toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral("BIA"))) << text.toStdString();
-    EXPECT_FALSE(text.contains(QStringLiteral("+VIAGEM")));
     EXPECT_EQ(qrOf(standard), lastLink);
     EXPECT_TRUE(lastLink.contains(QStringLiteral("&ogico=%1&ipo=010").arg(ana)));
 
     const QString travel = test::store(provisional(Holder::Member, ana, true, QDate(2025, 12, 1)), "provisorio-viagem");
     const QString t2 = test::pdfText(travel);
-    EXPECT_TRUE(t2.contains(QStringLiteral("APOSENTADO +VIAGEM")));
+    // The travel layout has no title or union name of its own (its artwork names it).
     EXPECT_TRUE(t2.contains(QStringLiteral("fevereiro 2026")));
     EXPECT_TRUE(t2.contains(QStringLiteral("ANA LOADED")));
+    EXPECT_TRUE(t2.contains(QStringLiteral("02/05/2001")));
     EXPECT_FALSE(t2.contains(QStringLiteral("CARTÃO PROVISÓRIO")));
+    EXPECT_FALSE(t2.contains(scalar(QStringLiteral("SELECT nome FROM Config WHERE codstr = ?"), {kUnion}).toString()));
 
     test::adminExec(QStringLiteral("INSERT INTO DEPENDENTES (idSocio, nome, cpf, ci, status, sexo) "
                                    "VALUES (?, 'CAIO FILHO', '390.533.447-05', 'RGCAIO', 0, 0)"),
@@ -137,7 +123,7 @@ TEST_F(CardsUi, ProvisionalCardReadBack)
     const QString t3 = test::pdfText(dep);
     for (const char* shown : {"CARTÃO PROVISÓRIO DEPENDENTE", "CAIO FILHO", "390.533.447-05", "101", "10/03/2025"})
         EXPECT_TRUE(t3.contains(QString::fromUtf8(shown))) << shown << " in " << t3.toStdString();
-    EXPECT_FALSE(t3.contains(QStringLiteral("+VIAGEM")));  // dependents have the standard layout
+    EXPECT_TRUE(t3.contains(QStringLiteral("CARTÃO PROVISÓRIO")));  // dependents have the standard layout
     EXPECT_EQ(qrOf(dep), lastLink);
     EXPECT_TRUE(lastLink.endsWith(QStringLiteral("&ogico=%1&ipo=010").arg(ana)));  // the member's link
 }
@@ -242,8 +228,8 @@ TEST_F(CardsScreen, ConfirmationClosedAndProvisionalFromTheQuestion)
     ui.dialogs.answers = {false, true};
     button->click();
     EXPECT_EQ(ui.dialogs.questions, (QStringList{texts(Holder::Member).q1, kPrintProvisional}));
-    EXPECT_TRUE(text.contains(QStringLiteral("APOSENTADO +VIAGEM"))) << text.toStdString();
-    EXPECT_TRUE(text.contains(QStringLiteral("ANA LOADED")));
+    EXPECT_TRUE(text.contains(QStringLiteral("ANA LOADED"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("CARTÃO PROVISÓRIO")));  // the "+Viagem" layout
     EXPECT_EQ(scalar(QStringLiteral("SELECT status FROM Cartoes WHERE idSocio = ?"), {ana}).toInt(), 1);
 }
 

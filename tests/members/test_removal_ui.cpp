@@ -29,30 +29,13 @@
 
 using namespace qv;
 using test::find;
+using test::whenModal;
 
 namespace {
 
 const QString kUnion = QStringLiteral("7226");
 
 QVariant scalar(const QString& sql, const QVariantList& v) { return test::adminScalar(sql, v); }
-
-// Runs `act` on the next modal window of type T, inside its own event loop
-// (the code under test is blocked in exec() meanwhile). `act` must close it.
-template <class T>
-void whenModal(std::function<void(T*)> act)
-{
-    auto* timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, act] {
-        if (auto* d = qobject_cast<T*>(QApplication::activeModalWidget())) {
-            timer->stop();
-            timer->deleteLater();
-            EXPECT_TRUE(QTest::qWaitForWindowExposed(d));
-            act(d);
-        }
-    });
-    timer->start();
-}
 
 // As a click on the button's caption does (a radio button stretched over
 // a row takes clicks on its caption only).

@@ -10,6 +10,8 @@
 #include <QString>
 #include <QStringList>
 #include <QTest>
+#include <QTimer>
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <stdexcept>
@@ -39,6 +41,24 @@ T* find(QObject* root, const char* name)
     if (!w)
         throw std::runtime_error(std::string("no widget ") + name);
     return w;
+}
+
+// Runs `act` on the next modal window of type T, inside its own event loop
+// (the code under test is blocked in exec() meanwhile). `act` must close it.
+template <class T>
+void whenModal(std::function<void(T*)> act)
+{
+    auto* timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, act] {
+        if (auto* d = qobject_cast<T*>(QApplication::activeModalWidget())) {
+            timer->stop();
+            timer->deleteLater();
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(d));
+            act(d);
+        }
+    });
+    timer->start();
 }
 
 struct UiSession {

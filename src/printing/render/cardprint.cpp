@@ -60,6 +60,15 @@ QImage cardArt(Art side, int width, int tipo)
         hill.lineTo(width, height * 0.94);
         hill.closeSubpath();
         p.fillPath(hill, c.lighter(150));
+        if (tipo == kViagem) {
+            QFont f = p.font();
+            f.setBold(true);
+            f.setPixelSize(qMax(8, height / 9));
+            p.setFont(f);
+            p.setPen(c.darker(130));
+            p.drawText(QRectF(0, height * 0.07, width, height * 0.14), Qt::AlignCenter,
+                       QStringLiteral("APOSENTADO +VIAGEM"));
+        }
     } else {
         p.fillRect(img.rect(), QColor(246, 248, 244));
         p.fillRect(QRectF(0, height * 0.90, width, height * 0.10), c);
