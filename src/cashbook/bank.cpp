@@ -83,9 +83,9 @@ QVector<Account> loadAccounts(QSqlDatabase db, const Session& s)
     return rows;
 }
 
-pick::Items pickItems(QSqlDatabase db, const Session& s)
+pick::Items pickItems(QSqlDatabase db, const Session& s, Area area)
 {
-    if (!allowed(s, Area::CashBook))
+    if (!allowed(s, area))
         return {};
     db::Query q = db::openDataset(db, QStringLiteral("qryConta"), unionParam(s));
     return pick::refill(q, QStringLiteral("conta"), QStringLiteral("1"));

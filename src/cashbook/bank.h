@@ -51,8 +51,9 @@ struct Account {
 QVector<Account> loadAccounts(QSqlDatabase db, const Session& s);
 
 // The list every payment screen binds: live accounts shown by number,
-// carrying their id (the refill skips status "1").
-pick::Items pickItems(QSqlDatabase db, const Session& s);
+// carrying their id (the refill skips status "1"). Empty for a session
+// kept out of `area` (the order screens take deposits in the agreements).
+pick::Items pickItems(QSqlDatabase db, const Session& s, Area area = Area::CashBook);
 
 struct NewAccount {
     QString conta;

@@ -162,9 +162,9 @@ bool Item::temAdicional() const
     return !adicional.trimmed().isEmpty() || idEmpresa > 0 || !dContabil.trimmed().isEmpty();
 }
 
-std::optional<QString> checkItem(const Item& item)
+std::optional<QString> checkItem(const Item& item, bool offer)
 {
-    if (item.idRubrica == kRubricaRaiz)
+    if (!offer && item.idRubrica == kRubricaRaiz)
         return kRubricaPrincipal;
     if (item.idRubrica <= 0)
         return kRubricaInvalida;
@@ -237,7 +237,7 @@ printing::ReceiptCounters counters(TDM& dm)
 Outcome salvar(TDM& dm, const ReceiptInput& in)
 {
     const Session& s = dm.session;
-    if (!allowed(s, Area::CashBook))
+    if (!allowed(s, in.area))
         return refusal(kNoTabPermission);
     if (in.idNome <= 0)
         return refusal(kNomeInvalido);
@@ -257,7 +257,7 @@ Outcome salvar(TDM& dm, const ReceiptInput& in)
             return refusal(*bad);
     Money total;
     for (const Item& item : in.itens) {
-        if (auto bad = checkItem(item))
+        if (auto bad = checkItem(item, tipo == QLatin1Char('C')))
             return refusal(*bad);
         total += item.total();
     }
@@ -276,6 +276,8 @@ Outcome salvar(TDM& dm, const ReceiptInput& in)
 
     auto write = [&]() -> QString {
         QSqlDatabase db = dm.db();
+        if (in.antes)
+            in.antes(db);
         // One read proves that the counterpart, the bank account, the items'
         // accounts and linked companies are this union's and live, and
         // brings the shared-sequence flag for the number.

@@ -13,6 +13,7 @@
 #include <functional>
 #include <optional>
 
+#include "app/session.h"
 #include "db/money.h"
 #include "printing/receiptnumbers.h"
 #include "people/people.h"
@@ -110,7 +111,8 @@ private:
 };
 
 // Checks of one item, as "Incluir" makes them (also run again by the save).
-std::optional<QString> checkItem(const Item& item);
+// An order receipt's item names an offer, whose id 1 is no chart's root.
+std::optional<QString> checkItem(const Item& item, bool offer = false);
 // A cheque number written by a payment: given, digits only, and fitting.
 std::optional<QString> checkCheque(const QString& numero);
 
@@ -128,6 +130,13 @@ struct ReceiptInput {
     QList<Item> itens;
     bool duasVias = false;
     QString numeroPainel;       // the number panel's text, for the "ERRO" audit entry
+    // The area whose restriction gates the save: order payments belong
+    // to the agreements, not to the cash book.
+    Area area = Area::CashBook;
+    // The caller's own checks and writes made first in the transaction,
+    // before the receipt's (an order locks its offer and writes itself).
+    // Throw cashbook::Refused to refuse with a message.
+    std::function<void(QSqlDatabase db)> antes;
     // The caller's own writes (an order's payment row, ...), made in the
     // same transaction after the items and before the audit entry. Throw
     // cashbook::Refused to refuse with a message; anything else fails the save.
