@@ -13,6 +13,7 @@
 #include "db/dates.h"
 #include "dues/dues.h"
 #include "members/member.h"
+#include "orders/orders.h"
 #include "support/testdb.h"
 
 using namespace qv;
@@ -119,6 +120,32 @@ TEST_F(RoundTrips, EverydayOperationsDoNotGrow)
                    }),
                    13});
     ASSERT_TRUE(saved.ok) << saved.message.toStdString();
+
+    // An order with a cash down payment, and a later payment of it.
+    const int oferta = int(db::insert(test::adminDb(),
+                                      QStringLiteral("INSERT INTO PedidosS (CodStr, Descricao, Valor, Qtde, Especie, "
+                                                     "Medida, Vencimento, Status) VALUES (?, 'ADUBO', 10.00, 50, 1, 0, "
+                                                     "'2100-12-30', 0)"),
+                                      {kU}));
+    orders::OrderInput order;
+    order.idOferta = oferta;
+    order.idSocio = paying;
+    order.qtde = Money::fromCents(1000);
+    order.total = Money::fromCents(10000);
+    order.entrada = Money::fromCents(3000);
+    order.data = QDate::currentDate();
+    order.vencimento = QDate::currentDate().addMonths(3);
+    orders::OrderOutcome placed;
+    out.push_back({"order with a down payment", statementsOf(dm->db(), [&] { placed = orders::placeOrder(*dm, order); }),
+                   99});
+    ASSERT_TRUE(placed.ok) << placed.message.toStdString();
+    orders::PaymentInput payment;
+    payment.idPedido = placed.idPedido;
+    payment.valor = Money::fromCents(2000);
+    payment.data = QDate::currentDate();
+    orders::OrderOutcome paidOrder;
+    out.push_back({"order payment", statementsOf(dm->db(), [&] { paidOrder = orders::payOrder(*dm, payment); }), 99});
+    ASSERT_TRUE(paidOrder.ok) << paidOrder.message.toStdString();
 
     TDM loginDm(test::install(), dialogs, QStringLiteral("roundtrips-login"));
     loginDm.start();

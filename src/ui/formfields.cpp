@@ -10,6 +10,7 @@
 #include <QRegularExpressionValidator>
 #include <QTableWidget>
 
+#include "app/dialogs.h"
 #include "ui/fieldrules.h"
 
 namespace qv::ui {
@@ -66,6 +67,28 @@ QLineEdit* textField(const char* name, int maxChars, QWidget* parent)
     e->setObjectName(QLatin1String(name));
     limitChars(e, maxChars);
     return e;
+}
+
+QLineEdit* moneyField(const char* name, QWidget* parent)
+{
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(QLatin1String(name));
+    e->setAlignment(Qt::AlignRight);
+    e->setText(QStringLiteral("0,00"));
+    e->setMaximumWidth(e->fontMetrics().horizontalAdvance(QStringLiteral("R$ 9.999.999,99")) + 18);
+    zeroWhenEmpty(e);
+    return e;
+}
+
+std::optional<qv::Money> typedAmount(qv::Dialogs& dialogs, QLineEdit* field, qv::Money max)
+{
+    const qv::TypedAmount a = qv::readAmount(field->text(), max, qv::EmptyAmount::Zero);
+    if (!a.ok()) {
+        dialogs.message(a.message);
+        field->setFocus(Qt::OtherFocusReason);
+        return std::nullopt;
+    }
+    return a.value;
 }
 
 QLineEdit* upperField(const char* name, int maxChars, QWidget* parent)

@@ -8,12 +8,19 @@
 #include <QStringList>
 #include <QVector>
 #include <functional>
+#include <optional>
+
+#include "db/money.h"
 
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTableWidget;
 class QWidget;
+
+namespace qv {
+class Dialogs;
+}
 
 namespace qv::ui {
 
@@ -31,6 +38,12 @@ QLineEdit* maskedField(const char* name, const QString& mask, QWidget* parent);
 // The text as the mask shows it, blanks included ("   .   .   -  " when
 // nothing was typed): the form in which masked values are stored.
 QString maskedText(const QLineEdit* e);
+// An amount (or a two-decimal quantity) typed by the operator: right
+// aligned, as wide as its largest value, empty standing for 0.
+QLineEdit* moneyField(const char* name, QWidget* parent);
+// What was typed into such a field (empty is 0), bounded by `max`; a
+// refusal is told and the field takes the focus.
+std::optional<qv::Money> typedAmount(qv::Dialogs& dialogs, QLineEdit* field, qv::Money max);
 // A caption aligned to the field on its right.
 QLabel* caption(const QString& text, QWidget* parent);
 QPushButton* button(const char* name, const QString& text, QWidget* parent);

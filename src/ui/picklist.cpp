@@ -33,9 +33,9 @@ PickList* PickList::chart(const QString& objectName, TDM& dm, chart::Chart c, QW
     return new PickList(objectName, dm, [c](TDM& d) { return chart::pickItems(d.db(), d.session, c); }, parent);
 }
 
-PickList* PickList::bankAccounts(const QString& objectName, TDM& dm, QWidget* parent)
+PickList* PickList::bankAccounts(const QString& objectName, TDM& dm, QWidget* parent, Area area)
 {
-    return new PickList(objectName, dm, [](TDM& d) { return bank::pickItems(d.db(), d.session); }, parent);
+    return new PickList(objectName, dm, [area](TDM& d) { return bank::pickItems(d.db(), d.session, area); }, parent);
 }
 
 PickList* PickList::directors(const QString& objectName, TDM& dm, QWidget* parent)

@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <functional>
 
+#include "app/session.h"
 #include "cashbook/chart.h"
 #include "cashbook/picklist.h"
 #include "people/people.h"
@@ -31,7 +32,8 @@ public:
     // (the principal included: the screens that book refuse it).
     static PickList* chart(const QString& objectName, TDM& dm, chart::Chart c, QWidget* parent = nullptr);
     // The union's live bank accounts, shown by number.
-    static PickList* bankAccounts(const QString& objectName, TDM& dm, QWidget* parent = nullptr);
+    static PickList* bankAccounts(const QString& objectName, TDM& dm, QWidget* parent = nullptr,
+                                  Area area = Area::CashBook);
     // The union's live directors and employees, by name.
     static PickList* directors(const QString& objectName, TDM& dm, QWidget* parent = nullptr);
 

@@ -34,6 +34,9 @@
 #include "printing/receiptnumbers.h"
 #include "ui/memberform.h"
 #include "ui/notaform.h"
+#include "ui/offerspage.h"
+#include "ui/orderpage.h"
+#include "ui/orderscontrol.h"
 #include "ui/quitacaopage.h"
 #include "ui/reciboform.h"
 #include "ui/salariospage.h"
@@ -436,11 +439,49 @@ QWidget* TfPrincipal::buildConvenios()
 {
     QWidget* tab = page(QStringLiteral("tabConvenios"));
     auto* box = new QVBoxLayout(tab);
-    box->addWidget(subTabs(QStringLiteral("pcConvenios"),
-                           {{QStringLiteral("Cadastrar Convênios"), QStringLiteral("tabCadastrarConvenios")},
-                            {QStringLiteral("Solicitar Pedidos"), QStringLiteral("tabSolicitarPedidos")},
-                            {QStringLiteral("Controle Pedidos"), QStringLiteral("tabControlePedidos")}},
-                           tab));
+    QTabWidget* convenios = subTabs(QStringLiteral("pcConvenios"),
+                                    {{QStringLiteral("Cadastrar Convênios"), QStringLiteral("tabCadastrarConvenios")},
+                                     {QStringLiteral("Solicitar Pedidos"), QStringLiteral("tabSolicitarPedidos")},
+                                     {QStringLiteral("Controle Pedidos"), QStringLiteral("tabControlePedidos")}},
+                                    tab);
+    box->addWidget(convenios);
+    // One list of offers behind the register's grid and the order's.
+    auto* offers = new OffersModel(dm_, tab);
+    auto host = [convenios](const char* name) {
+        QWidget* w = convenios->findChild<QWidget*>(QLatin1String(name));
+        auto* l = new QVBoxLayout(w);
+        l->setContentsMargins(0, 0, 0, 0);
+        return w;
+    };
+    QWidget* cadastrar = host("tabCadastrarConvenios");
+    auto* offersPage = new OffersPage(dm_, offers, cadastrar);
+    cadastrar->layout()->addWidget(offersPage);
+    QWidget* solicitar = host("tabSolicitarPedidos");
+    auto* orderPage = new OrderPage(dm_, offers, *buscaSocios_, solicitar);
+    solicitar->layout()->addWidget(orderPage);
+    QWidget* controle = host("tabControlePedidos");
+    auto* control = new OrdersControlPage(dm_, controle);
+    controle->layout()->addWidget(control);
+
+    connect(orderPage, &OrderPage::ordered, this, [offersPage, control] {
+        control->reload();
+        offersPage->refreshInfo();
+    });
+    connect(control, &OrdersControlPage::changed, offersPage, &OffersPage::refreshInfo);
+    connect(orderPage, &OrderPage::tillChanged, this, &TfPrincipal::refreshCaixaBalance);
+    connect(orderPage, &OrderPage::countersStale, this, &TfPrincipal::refreshReceiptCounters);
+    connect(control, &OrdersControlPage::tillChanged, this, &TfPrincipal::refreshCaixaBalance);
+    connect(control, &OrdersControlPage::countersStale, this, &TfPrincipal::refreshReceiptCounters);
+    connect(this, &TfPrincipal::firstShown, this, [orderPage, control] {
+        orderPage->reset();
+        control->reset();
+    });
+    connect(this, &TfPrincipal::tabEntered, this, [offersPage, control](int index) {
+        if (index != Convenios)
+            return;
+        offersPage->enter();
+        control->reload();
+    });
     return tab;
 }
 

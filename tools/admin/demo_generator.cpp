@@ -15,6 +15,8 @@
 #include "db/secrets.h"
 #include "demo_words.h"
 #include "members/documents.h"
+#include "orders/orders.h"
+#include "printing/receiptnumbers.h"
 
 namespace qv::demo {
 
@@ -206,6 +208,7 @@ private:
     void writePeopleAndFirms();
     void writePayroll();
     void writeCards();
+    void writeOrders();
 
     QSqlDatabase db_;
     const Options& opt_;
@@ -736,6 +739,84 @@ void UnionBuilder::writePayroll()
     }
 }
 
+void UnionBuilder::writeOrders()
+{
+    // The season's offers and the members' orders of them: most still open,
+    // some partly paid by deposit under an order receipt, some settled by
+    // agreement, so every screen of the area has something to show.
+    QVector<qint64> socios;
+    for (const Member& m : members_)
+        if (m.status == QLatin1Char('A') && m.id > 0)
+            socios << m.id;
+    if (socios.isEmpty())
+        return;
+    struct Oferta {
+        const char* nome;
+        qint64 preco;    // cents
+        qint64 estoque;  // hundredths; 0 not given
+        const char* especie;
+        int medida;
+        int safra;
+        int dias;        // due in; -1 none
+    };
+    const Oferta ofertas[] = {
+        {"SEMENTE DE MILHO HÍBRIDO", 38900, 20000, "MILHO", 0, 0, 150},
+        {"SEMENTE DE FEIJÃO CARIOCA", 1250, 60000, "FEIJÃO", 1, 1, 90},
+        {"CALCÁRIO DOLOMÍTICO", 9500, 0, "HORTALIÇAS", 2, 0, -1},
+        {"SEMENTE DE SOJA", 21000, 15000, "SOJA", 0, 0, 120},
+    };
+    QVector<qint64> ids;
+    QVector<qint64> precos;
+    for (const Oferta& o : ofertas) {
+        const QDate due = o.dias < 0 ? orders::kSemVencimento : today_.addDays(o.dias);
+        ids << db::insert(db_,
+                          QStringLiteral("INSERT INTO PedidosS (CodStr, Descricao, Valor, Qtde, Especie, Medida, "
+                                         "Vencimento, Safra, rContabil, Status) SELECT ?, ?, ?, ?, "
+                                         "IFNULL((SELECT Id FROM Especies WHERE Nome = ? LIMIT 1), 1), ?, ?, ?, ?, 0"),
+                          {plan_.code, QString::fromUtf8(o.nome), money(o.preco), money(o.estoque),
+                           QString::fromUtf8(o.especie), o.medida, dates::toSql(due), o.safra,
+                           QStringLiteral("4.1.0%1").arg(ids.size() + 1)});
+        precos << o.preco;
+    }
+    const int n = std::min(12, int(socios.size()));
+    const QDate venc = today_.addDays(180);
+    for (int i = 0; i < n; ++i) {
+        const int k = i % int(ids.size());
+        const Money qtde = Money::fromCents(qint64(rng_.between(1, 12)) * 100);
+        const Money total = orders::orderTotal(qtde, Money::fromCents(precos[k]));
+        const QDate data = today_.addDays(-rng_.between(0, 40));
+        const int kind = accountIds_.isEmpty() && i % 3 == 1 ? 2 : i % 3;  // 0 open, 1 part paid, 2 agreement
+        const qint64 pedido = db::insert(db_,
+                                         QStringLiteral("INSERT INTO Pedidos (codStr, idPedidoS, idSocio, Valor, Qtde, "
+                                                        "Data, Status, vencimento) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+                                         {plan_.code, ids[k], socios[(i * 7) % socios.size()], total.toSql(),
+                                          qtde.toSql(), dates::toSql(data), kind == 2 ? 1 : 0, dates::toSql(venc)});
+        if (kind == 2) {
+            db::exec(db_,
+                     QStringLiteral("INSERT INTO PagPedidos (idPedidos, valor, data, idRecibo, acordo) "
+                                    "VALUES (?, ?, ?, 0, 'QUITADO COM ENTREGA DE PRODUÇÃO')"),
+                     {pedido, total.toSql(), dates::toSql(data.addDays(10) > today_ ? today_ : data.addDays(10))});
+        } else if (kind == 1) {
+            // A deposit: the till is not touched.
+            const Money pago = Money::fromCents(total.cents() / 3);
+            if (pago <= Money())
+                continue;
+            const int numero = printing::allocateReceiptNumber(db_, plan_.code, printing::ReceiptSide::Entrada);
+            const qint64 recibo = db::insert(
+                db_,
+                QStringLiteral("INSERT INTO Recibos (status, codStr, tipo, nRecibo, nome, idNome, pagamento, data, "
+                               "valor, idPagamento) VALUES (0, ?, 'C', ?, 'S', ?, 'C', ?, ?, ?)"),
+                {plan_.code, numero, socios[(i * 7) % socios.size()], dates::toSql(data), pago.toSql(),
+                 accountIds_.front()});
+            db::exec(db_, QStringLiteral("INSERT INTO Produtos (idRec, quantidade, valor, idRubrica) VALUES (?, 1, ?, ?)"),
+                     {recibo, pago.toSql(), ids[k]});
+            db::exec(db_,
+                     QStringLiteral("INSERT INTO PagPedidos (idPedidos, valor, data, idRecibo) VALUES (?, ?, ?, ?)"),
+                     {pedido, pago.toSql(), dates::toSql(data), recibo});
+        }
+    }
+}
+
 UnionReport UnionBuilder::build()
 {
     QElapsedTimer timer;
@@ -751,6 +832,7 @@ UnionReport UnionBuilder::build()
     writeCards();
     writeCash();
     writePayroll();
+    writeOrders();
     writeLog();
     report_.members = int(members_.size());
     report_.seconds = double(timer.elapsed()) / 1000.0;
@@ -766,6 +848,7 @@ void clearUnion(QSqlDatabase db, const QString& code)
              QStringLiteral("DELETE C FROM CartoesDep C JOIN DEPENDENTES X ON X.id = C.idDep "
                             "JOIN DADOS D ON D.id = X.idSocio WHERE D.cod = ?"),
              c);
+    db::exec(db, QStringLiteral("DELETE G FROM PagPedidos G JOIN Pedidos P ON P.id = G.idPedidos WHERE P.codStr = ?"), c);
     for (const char* child : {"CONJUGE", "DEPENDENTES", "PROPRIEDADES", "POSSES", "CRIACOES", "ANEXOS", "FINANCEIRO",
                               "Cartoes", "Pedidos", "Servicos"}) {
         db::exec(db,
