@@ -137,14 +137,14 @@ TEST_F(RoundTrips, EverydayOperationsDoNotGrow)
     order.vencimento = QDate::currentDate().addMonths(3);
     orders::OrderOutcome placed;
     out.push_back({"order with a down payment", statementsOf(dm->db(), [&] { placed = orders::placeOrder(*dm, order); }),
-                   99});
+                   14});
     ASSERT_TRUE(placed.ok) << placed.message.toStdString();
     orders::PaymentInput payment;
     payment.idPedido = placed.idPedido;
     payment.valor = Money::fromCents(2000);
     payment.data = QDate::currentDate();
     orders::OrderOutcome paidOrder;
-    out.push_back({"order payment", statementsOf(dm->db(), [&] { paidOrder = orders::payOrder(*dm, payment); }), 99});
+    out.push_back({"order payment", statementsOf(dm->db(), [&] { paidOrder = orders::payOrder(*dm, payment); }), 14});
     ASSERT_TRUE(paidOrder.ok) << paidOrder.message.toStdString();
 
     TDM loginDm(test::install(), dialogs, QStringLiteral("roundtrips-login"));

@@ -103,9 +103,9 @@ QVariant OffersModel::data(const QModelIndex& index, int role) const
     return {};
 }
 
-QVariant OffersModel::headerData(int section, Qt::Orientation o, int role) const
+QVariant OffersModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (o != Qt::Horizontal)
+    if (orientation != Qt::Horizontal)
         return {};
     if (role == Qt::DisplayRole)
         return kHeaders.value(section);

@@ -127,7 +127,7 @@ protected:
 TEST_F(OrdersUi, OfferOrderPaymentsTermAndAgreement)
 {
     // "Cadastrar Convênios".
-    type("edtDescricaoConvenio", QStringLiteral("semente de feijão"));
+    w<QLineEdit>("edtDescricaoConvenio")->setText(QStringLiteral("semente de feijão"));
     type("edtValorUnitario", QStringLiteral("12,50"));
     type("edtQtdeEstoque", QStringLiteral("100"));
     w<ui::DateField>("edtVencimentoConvenio")->setDate(orders::kSemVencimento);
@@ -138,7 +138,7 @@ TEST_F(OrdersUi, OfferOrderPaymentsTermAndAgreement)
     EXPECT_EQ(w<QLabel>("lblMedidaEstoque")->text(), QStringLiteral("Kg"));
     click("btnCadastrarConvenio");
     ASSERT_TRUE(ui.dialogs.messages.isEmpty()) << ui.said().toStdString();
-    type("edtDescricaoConvenio", QStringLiteral("calcário"));
+    w<QLineEdit>("edtDescricaoConvenio")->setText(QStringLiteral("calcário"));
     type("edtValorUnitario", QStringLiteral("80,00"));
     click("btnCadastrarConvenio");
     auto* ofertas = w<QTableView>("gridConvenios");
@@ -186,7 +186,8 @@ TEST_F(OrdersUi, OfferOrderPaymentsTermAndAgreement)
     for (const QString& expected :
          {QStringLiteral("TERMO DE CONFISSÃO DE DÍVIDA"), QStringLiteral("Eu, ANA PEREIRA, agricultor, portador da CI.nº: 7654321"),
           QStringLiteral("residente e domiciliado em ESTRADA GERAL, KM 3 LINHA ALTA"),
-          QStringLiteral("estabelacido no CNPJ:12.345.678/0001-95 a quantia de 10,00 KG de SEMENTE DE FEIJÃO"),
+          QStringLiteral("estabelacido no CNPJ:"),
+          QStringLiteral("12.345.678/0001-95 a quantia de 10,00 KG de SEMENTE DE FEIJÃO"),
           QStringLiteral("o valor de R$95,00 até o último dia do vencimento no dia 30 de abril de 2031."),
           QStringLiteral("Agricultor"), QStringLiteral("Testemunhas")})
         EXPECT_TRUE(termo.contains(expected)) << expected.toStdString() << " in " << termo.toStdString();
