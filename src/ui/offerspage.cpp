@@ -157,7 +157,7 @@ OffersPage::OffersPage(qv::TDM& dm, OffersModel* model, QWidget* parent) : QWidg
     auto* g = new QGridLayout(dados);
     using qv::ui::caption;
     descricao_ = qv::ui::upperField("edtDescricaoConvenio", o::kDescricaoMax, dados);
-    valor_ = qv::ui::moneyField("edtValorUnitario", dados);
+    valor_ = qv::ui::moneyField("edtValorConvenio", dados);
     qtde_ = qv::ui::moneyField("edtQtdeEstoque", dados);
     unidade_ = new QLabel(dados);
     unidade_->setObjectName(QStringLiteral("lblMedidaEstoque"));
@@ -171,7 +171,8 @@ OffersPage::OffersPage(qv::TDM& dm, OffersModel* model, QWidget* parent) : QWidg
     safra_ = new QButtonGroup(this);
     QGroupBox* tipo = qv::ui::choiceGroup(QStringLiteral("Tipo"), QStringLiteral("grpTipoSafra"),
                                           {QStringLiteral("Safra"), QStringLiteral("Safrinha")},
-                                          {QStringLiteral("rbSafra"), QStringLiteral("rbSafrinha")}, safra_, 2, dados);
+                                          {QStringLiteral("rbSafraConvenio"), QStringLiteral("rbSafrinhaConvenio")},
+                                          safra_, 2, dados);
     qv::ui::choose(safra_, 0);
     rubrica_ = qv::ui::textField("edtRubricaContabil", o::kRubricaMax, dados);
     auto* cadastrar = qv::ui::button("btnCadastrarConvenio", QStringLiteral("Cadastrar"), dados);

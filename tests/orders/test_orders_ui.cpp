@@ -128,7 +128,7 @@ TEST_F(OrdersUi, OfferOrderPaymentsTermAndAgreement)
 {
     // "Cadastrar Convênios".
     w<QLineEdit>("edtDescricaoConvenio")->setText(QStringLiteral("semente de feijão"));
-    type("edtValorUnitario", QStringLiteral("12,50"));
+    type("edtValorConvenio", QStringLiteral("12,50"));
     type("edtQtdeEstoque", QStringLiteral("100"));
     w<ui::DateField>("edtVencimentoConvenio")->setDate(orders::kSemVencimento);
     auto* especie = w<QComboBox>("cbEspecie");
@@ -139,7 +139,7 @@ TEST_F(OrdersUi, OfferOrderPaymentsTermAndAgreement)
     click("btnCadastrarConvenio");
     ASSERT_TRUE(ui.dialogs.messages.isEmpty()) << ui.said().toStdString();
     w<QLineEdit>("edtDescricaoConvenio")->setText(QStringLiteral("calcário"));
-    type("edtValorUnitario", QStringLiteral("80,00"));
+    type("edtValorConvenio", QStringLiteral("80,00"));
     click("btnCadastrarConvenio");
     auto* ofertas = w<QTableView>("gridConvenios");
     ASSERT_EQ(ofertas->model()->rowCount(), 2);
