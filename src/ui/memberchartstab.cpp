@@ -259,20 +259,11 @@ void MemberChartsTab::placeLegend()
 {
     QChart* chart = view_->chart();
     QLegend* l = chart->legend();
-    if (!l->isVisible())
-        return;
-    // "Pos. Legenda:" is the legend's top, as a share of the chart's height.
-    l->detachFromChart();
-    l->setBackgroundVisible(true);
-    l->setBrush(QColor(255, 255, 255, 220));
+    // The legend stands at the right, one line a group; "Pos. Legenda:"
+    // moves its first line down from the top, as a share of the height.
     l->setAlignment(Qt::AlignRight);
-    const QRectF area = chart->geometry();
-    const QSizeF want = l->effectiveSizeHint(Qt::PreferredSize);
-    const double w = qMin(want.width() + 12, area.width() / 3);
-    const double h = want.height() + 8;
-    const double top = area.top() + area.height() * posLegenda_->value() / 100.0;
-    l->setGeometry(QRectF(area.right() - w - 8, qMin(top, area.bottom() - h), w, h));
-    l->update();
+    const double height = chart->geometry().height();
+    l->setContentsMargins(4, height * (posLegenda_->value() - 5) / 100.0, 4, 4);
 }
 
 QByteArray MemberChartsTab::chartPdf()
