@@ -159,10 +159,11 @@ void MemberChartsTab::redraw()
 
 void MemberChartsTab::restyle()
 {
-    QChart* chart = view_->chart();
-    chart->removeAllSeries();
-    for (QAbstractAxis* a : chart->axes())
-        chart->removeAxis(a);
+    // A new chart for every drawing: axes taken off a chart stay drawn on it.
+    QChart* old = view_->chart();
+    auto* chart = new QChart;
+    view_->setChart(chart);
+    delete old;
     const auto kind = m::ChartKind(qMax(0, opcao_->checkedId()));
     chart->setTitle(m::chartTitle(kind));
     QFont tf = chart->titleFont();

@@ -204,23 +204,24 @@ TEST_F(MemberListsUi, ChartsDrawnAsPieAndBarsAndPrintedAcrossThePage)
 {
     w<QTabWidget>("pcRelatorios")->setCurrentWidget(w("tabGraficos"));
     auto* tab = find<MemberChartsTab>(main(), "frmGraficos");
-    QChart* chart = tab->view()->chart();
-    EXPECT_EQ(chart->title(), QStringLiteral("Homens X Mulheres"));
-    ASSERT_FALSE(chart->series().isEmpty());
-    auto* pie = qobject_cast<QPieSeries*>(chart->series().last());
+    // Every drawing is a new chart.
+    const auto chart = [tab] { return tab->view()->chart(); };
+    EXPECT_EQ(chart()->title(), QStringLiteral("Homens X Mulheres"));
+    ASSERT_FALSE(chart()->series().isEmpty());
+    auto* pie = qobject_cast<QPieSeries*>(chart()->series().last());
     ASSERT_NE(pie, nullptr);
     ASSERT_EQ(pie->count(), 2);
     EXPECT_EQ(pie->slices()[0]->label(), QStringLiteral("HOMEM: 2"));
     EXPECT_TRUE(pie->slices()[0]->isLabelVisible());
     keepPicture(main(), QStringLiteral("graficos-pizza-3d"));
     // "Em 3D" gives the disc its depth; without it one flat pie.
-    EXPECT_GT(chart->series().size(), 1);
+    EXPECT_GT(chart()->series().size(), 1);
     w<QCheckBox>("chk3D")->setChecked(false);
-    EXPECT_EQ(chart->series().size(), 1);
+    EXPECT_EQ(chart()->series().size(), 1);
 
     w<QCheckBox>("chkLegenda")->setChecked(true);
-    pie = qobject_cast<QPieSeries*>(chart->series().last());
-    EXPECT_TRUE(chart->legend()->isVisible());
+    pie = qobject_cast<QPieSeries*>(chart()->series().last());
+    EXPECT_TRUE(chart()->legend()->isVisible());
     EXPECT_FALSE(pie->slices()[0]->isLabelVisible());
     w<QSpinBox>("edtPosLegenda")->setValue(40);
     keepPicture(main(), QStringLiteral("graficos-pizza-legenda"));
@@ -228,14 +229,18 @@ TEST_F(MemberListsUi, ChartsDrawnAsPieAndBarsAndPrintedAcrossThePage)
     w<QCheckBox>("chk3D")->setChecked(true);
 
     w<QRadioButton>("rbAtividade")->click();
-    EXPECT_EQ(chart->title(), QStringLiteral("Atividade Principal"));
+    EXPECT_EQ(chart()->title(), QStringLiteral("Atividade Principal"));
     w<QRadioButton>("rbLinhas")->click();
-    auto* bars = qobject_cast<QStackedBarSeries*>(chart->series().last());
+    auto* bars = qobject_cast<QStackedBarSeries*>(chart()->series().last());
     ASSERT_NE(bars, nullptr);
     w<QRadioButton>("rbFaixaEtaria")->click();
-    EXPECT_EQ(chart->title(), QStringLiteral("Faixa Etária"));
-    bars = qobject_cast<QStackedBarSeries*>(chart->series().last());
+    EXPECT_EQ(chart()->title(), QStringLiteral("Faixa Etária"));
+    bars = qobject_cast<QStackedBarSeries*>(chart()->series().last());
     ASSERT_NE(bars, nullptr);
+    // Only the axes of the bars drawn: the earlier ones are gone.
+    ASSERT_EQ(chart()->axes().size(), 2);
+    EXPECT_EQ(qobject_cast<QBarCategoryAxis*>(chart()->axes(Qt::Horizontal).value(0))->categories(),
+              (QStringList{QStringLiteral("36 ate 55"), QStringLiteral("56 ate 80")}));
     // ARNALDO and MARCOS 36 to 55, ZULMIRA older: one set, one colour, per bar.
     EXPECT_EQ(bars->count(), 2);
     EXPECT_NE(bars->barSets()[0]->brush(), bars->barSets()[1]->brush());
