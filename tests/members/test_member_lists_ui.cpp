@@ -17,8 +17,6 @@
 #include <QStackedBarSeries>
 #include <QTabWidget>
 #include <QTest>
-#include <QTimer>
-#include <functional>
 #include <gtest/gtest.h>
 
 #include "members/generallist.h"
@@ -33,27 +31,11 @@
 
 using namespace qv;
 using test::find;
+using test::whenModal;
 
 namespace {
 
 const QString kUnion = QStringLiteral("2932");
-
-// Runs `act` on the next modal window of type T, inside its own event loop
-// (the code under test is blocked in exec() meanwhile). `act` must close it.
-template <class T>
-void whenModal(std::function<void(T*)> act)
-{
-    auto* timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, act] {
-        if (auto* d = qobject_cast<T*>(QApplication::activeModalWidget())) {
-            timer->stop();
-            timer->deleteLater();
-            act(d);
-        }
-    });
-    timer->start();
-}
 
 // QUORVO_KEEP_PDF=<folder> keeps a picture of the widget for looking at.
 void keepPicture(QWidget* w, const QString& name)
