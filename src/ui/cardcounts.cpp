@@ -29,6 +29,7 @@ QGroupBox* counts(const QString& title, const QString& name, QLabel* (&values)[4
         form->addRow(QString::fromUtf8(kCaptions[i]), values[i]);
     }
     box->addLayout(form);
+    box->addStretch();
     return g;
 }
 

@@ -294,12 +294,7 @@ QWidget* MemberForm::buildMain()
     btnCartao_->setObjectName(QStringLiteral("btnPedirCartao"));
     btnCartao_->setFixedWidth(112);
     btnCartao_->setMinimumHeight(40);
-    auto* photoColumn = new QVBoxLayout;
-    photoColumn->setSpacing(3);
-    photoColumn->addWidget(foto_, 0, Qt::AlignRight);
-    photoColumn->addWidget(btnCartao_, 0, Qt::AlignRight);
-    photoColumn->addStretch();
-    grid->addLayout(photoColumn, 0, 4, r + 1, 1, Qt::AlignTop | Qt::AlignRight);
+    grid->addWidget(foto_, 0, 4, r, 1, Qt::AlignTop | Qt::AlignRight);
 
     sexo_ = new QButtonGroup(w);
     tipoSocio_ = new QButtonGroup(w);
@@ -309,7 +304,7 @@ QWidget* MemberForm::buildMain()
                                          {QStringLiteral("rbBalcao"), QStringLiteral("rbConvenio"),
                                           QStringLiteral("rbAssalariado")},
                                          tipoSocio_, 3, w),
-                             Stretch{}, caption(QStringLiteral("CT:"), w), ct_}),
+                             Stretch{}, btnCartao_, caption(QStringLiteral("CT:"), w), ct_}),
                     r, 0, 1, 5);
     grid->setColumnStretch(1, 1);
     return w;
