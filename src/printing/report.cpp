@@ -23,6 +23,13 @@ Element Element::frame(QRectF mm, double penMm)
     return e;
 }
 
+Element Element::shade(QRectF mm, QString fill)
+{
+    Element e = frame(mm, 0.1);
+    e.fill = std::move(fill);
+    return e;
+}
+
 Element Element::line(QRectF mm, double penMm)
 {
     Element e;
@@ -76,6 +83,15 @@ QString fill(const QString& text, const Fields& fields, const Fields& row)
 bool shown(const QString& field, const Fields& fields, const Fields& row)
 {
     return field.isEmpty() || !lookup(field, fields, row).isEmpty();
+}
+
+QString pdfFileName(const QString& title)
+{
+    QString name = title;
+    for (QChar& c : name)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f || QStringLiteral("\\/:*?\"<>|").contains(c))
+            c = QLatin1Char('_');
+    return name + QStringLiteral(".pdf");
 }
 
 }  // namespace qv::report

@@ -34,11 +34,14 @@ struct Element {
     Align align = Align::Left;
     bool wrap = false;     // break long texts into lines inside the box
     double penMm = 0.3;    // Frame and Line
+    QString fill;          // Frame: its inside painted in this colour ("#F5DBC2"); empty: not painted
     QString image;         // Image: key of Data::images
     QString when;          // drawn only when this field is not empty
 
     static Element label(QRectF mm, QString text, double pt = 9, bool bold = false, Align align = Align::Left);
     static Element frame(QRectF mm, double penMm = 0.3);
+    // A shaded box: painted in `fill`, drawn with a thin rule.
+    static Element shade(QRectF mm, QString fill);
     // A straight line from the box's top-left to its bottom-right corner.
     static Element line(QRectF mm, double penMm = 0.2);
     static Element picture(QRectF mm, QString imageKey);
@@ -74,5 +77,10 @@ QString fill(const QString& text, const Fields& fields, const Fields& row = {});
 
 // Whether an element or band conditioned on `field` is shown.
 bool shown(const QString& field, const Fields& fields, const Fields& row = {});
+
+// The file name offered when a document is saved: its title with every
+// character a file name cannot hold (\ / : * ? " < > | and control
+// characters) replaced by "_", then ".pdf".
+QString pdfFileName(const QString& title);
 
 }  // namespace qv::report

@@ -33,6 +33,8 @@
 #include "ui/look.h"
 #include "ui/servicesdialog.h"
 #include "ui/photoframe.h"
+#include "ui/rafflewindows.h"
+#include "raffle/raffle.h"
 
 namespace m = qv::members;
 
@@ -191,6 +193,16 @@ MemberForm::MemberForm(qv::TDM& dm, qv::Dialogs& dialogs, QWidget* parent)
     connect(anexos, &QPushButton::clicked, this,
             [this] { AttachmentsDialog::openForMember(dm_, dialogs_, idSocio_, nome_->text(), this); });
     buttons->addWidget(anexos);
+    auto* termo = new QPushButton(QStringLiteral("Imprimir Termo"), this);
+    termo->setObjectName(QStringLiteral("btnTermo"));
+    termo->setMinimumHeight(28);
+    connect(termo, &QPushButton::clicked, this, &MemberForm::imprimirTermo);
+    buttons->addWidget(termo);
+    auto* relacao = new QPushButton(QStringLiteral("Relação cartelas"), this);
+    relacao->setObjectName(QStringLiteral("btnRelacaoCartelasSocios"));
+    relacao->setMinimumHeight(28);
+    connect(relacao, &QPushButton::clicked, this, [this] { qv::ui::printMemberRaffleList(dm_, this); });
+    buttons->addWidget(relacao);
     buttons->addStretch();
     buttons->addWidget(btnExcluir_);
     buttons->addWidget(btnSalvar_);
@@ -738,6 +750,24 @@ bool MemberForm::salvar()
     editaSocio(r.id);
     ok_ = true;
     return true;
+}
+
+void MemberForm::imprimirTermo()
+{
+    if (const auto refusal = qv::raffle::termoBeforeSave(idSocio_, maskedText(cpf_))) {
+        dialogs_.message(*refusal);
+        return;
+    }
+    // Only a member whose save went through gets cards and a term.
+    if (!salvar())
+        return;
+    const m::MemberData d = screenData();
+    if (const auto refusal = qv::raffle::termoAfterSave(d.nome, d.matricula, d.endereco, d.cidade)) {
+        dialogs_.message(*refusal);
+        return;
+    }
+    qv::ui::RaffleDialog dialog(dm_, idSocio_, this);
+    dialog.exec();
 }
 
 void MemberForm::cpfLeft()

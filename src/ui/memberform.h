@@ -91,6 +91,8 @@ private:
     void showStanding(int inadimplente);
     void clearStanding();
     void cpfLeft();
+    // "Imprimir Termo": checks, the save, then "Impressão de Cartelas".
+    void imprimirTermo();
     void removerConjuge();
     // "Serviços": the services dialog of the loaded member.
     void servicos();

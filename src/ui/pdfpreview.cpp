@@ -88,7 +88,7 @@ void PdfPreview::save()
 {
     const QString dir = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Salvar PDF"),
-                                                      dir + QLatin1Char('/') + windowTitle() + QStringLiteral(".pdf"),
+                                                      dir + QLatin1Char('/') + qv::report::pdfFileName(windowTitle()),
                                                       QStringLiteral("PDF (*.pdf)"));
     if (path.isEmpty())
         return;

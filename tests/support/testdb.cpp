@@ -107,6 +107,10 @@ void dropUnionRows(const QString& codStr)
                                "WHERE F.CodStr = ?"), c);
     db::exec(a, QStringLiteral("DELETE A FROM Portal.ANEXOS A JOIN Portal.Funcionarios F ON F.id = A.idFunc "
                                "WHERE F.CodStr = ?"), c);
+    db::exec(a, QStringLiteral("DELETE I FROM INCSORTEIO I JOIN Portal.Funcionarios F ON F.id = I.idSocio "
+                               "WHERE I.tipo = 3 AND F.CodStr = ?"), c);
+    db::exec(a, QStringLiteral("DELETE I FROM INCSORTEIO I JOIN DADOS D ON D.id = I.idSocio "
+                               "WHERE I.tipo < 3 AND D.cod = ?"), c);
     db::exec(a, QStringLiteral("DELETE FROM CartoesDep WHERE codStr = ?"), c);
     for (const char* child : {"CONJUGE", "DEPENDENTES", "PROPRIEDADES", "POSSES", "CRIACOES", "ANEXOS",
                               "FINANCEIRO", "Cartoes", "Pedidos"}) {

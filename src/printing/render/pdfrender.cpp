@@ -124,8 +124,9 @@ private:
                 break;
             case Element::Kind::Frame:
                 p_.setPen(QPen(Qt::black, px(e.penMm)));
-                p_.setBrush(Qt::NoBrush);
+                p_.setBrush(e.fill.isEmpty() ? QBrush(Qt::NoBrush) : QBrush(QColor::fromString(e.fill)));
                 p_.drawRect(r);
+                p_.setBrush(Qt::NoBrush);
                 break;
             case Element::Kind::Line:
                 p_.setPen(QPen(Qt::black, px(e.penMm)));
