@@ -31,7 +31,7 @@ void pair(QList<Element>& el, double x, double y, double captionMm, const QStrin
           double valueMm, double pt = 8.5, bool boldValue = false)
 {
     el << Element::label({x, y, captionMm, 4.5}, caption, pt, true);
-    el << Element::label({x + captionMm, y, valueMm, 4.5}, value, pt, boldValue);
+    el << Element::label({x + captionMm + 1, y, valueMm, 4.5}, value, pt, boldValue);
 }
 
 // A ruled value of the card: caption, value and the rule under the value.

@@ -49,10 +49,14 @@ struct ModalWatch {
             } else if (auto* d = qobject_cast<ui::RaffleDialog*>(w); d && d->property("seen").isNull()) {
                 d->setProperty("seen", true);
                 ++windows;
-                if (onWindow)
-                    onWindow(d);
-                else
-                    d->reject();
+                // Outside this timer's slot: a timer does not fire again
+                // while its slot runs, and the window opens previews.
+                QTimer::singleShot(0, d, [this, d] {
+                    if (onWindow)
+                        onWindow(d);
+                    else
+                        d->reject();
+                });
             }
         });
         timer.start();
