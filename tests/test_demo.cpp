@@ -9,6 +9,7 @@
 #include "db/money.h"
 #include "demo_generator.h"
 #include "members/documents.h"
+#include "raffle/raffle.h"
 #include "support/testdb.h"
 
 using namespace qv;
@@ -249,6 +250,22 @@ TEST(DemoRuns, SameSeedSameDataAndFilledUnionsAreKept)
     EXPECT_THROW(demo::generate(test::adminDb(), o), std::invalid_argument);
     EXPECT_EQ(fingerprint(a), before);
     EXPECT_EQ(test::adminScalar(QStringLiteral("SELECT COUNT(*) FROM DADOS WHERE cod = ?"), {b}).toInt(), 20);
+}
+
+// The list of raffle cards shows both groups: holders with a term and a
+// card request, and holders still missing one of them.
+TEST_F(DemoUnion, RaffleCardsFillBothGroupsOfTheList)
+{
+    Session s;
+    s.codStr = kU;
+    const QList<raffle::MemberListRow> rows = raffle::memberList(test::adminDb(), s);
+    EXPECT_TRUE(std::any_of(rows.begin(), rows.end(), [](const raffle::MemberListRow& r) { return r.apto; }));
+    EXPECT_TRUE(std::any_of(rows.begin(), rows.end(), [](const raffle::MemberListRow& r) { return !r.apto; }));
+    EXPECT_GT(test::adminScalar(QStringLiteral("SELECT COUNT(*) FROM INCSORTEIO I JOIN DADOS D ON D.id = I.idSocio "
+                                               "WHERE D.cod = ? AND I.status = 1"),
+                                {kU})
+                  .toInt(),
+              0);
 }
 
 }  // namespace

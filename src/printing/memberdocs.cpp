@@ -38,9 +38,10 @@ void pair(QList<Element>& el, double x, double y, double captionMm, const QStrin
 void ruled(QList<Element>& el, double x, double y, double captionMm, const QString& caption, const QString& value,
            double endX)
 {
+    const double valueX = x + captionMm + 1;
     el << Element::label({x, y, captionMm, 4}, caption, 6.5, true);
-    el << Element::label({x + captionMm, y, endX - x - captionMm, 4}, value, 7);
-    el << Element::line({x + captionMm, y + 4, endX - x - captionMm, 0}, 0.1);
+    el << Element::label({valueX, y, endX - valueX, 4}, value, 7);
+    el << Element::line({valueX, y + 4, endX - valueX, 0}, 0.1);
 }
 
 constexpr double kSheetWidth = 190;
@@ -126,7 +127,7 @@ const report::Template& rpCarteirinha()
         Element nome = Element::label({36, 3, 51, 8}, QStringLiteral("{{Memo10}}"), 7);
         nome.wrap = true;
         el << nome << Element::line({36, 7, 51, 0}, 0.1) << Element::line({36, 11, 51, 0}, 0.1);
-        ruled(el, 26, 13, 17, QStringLiteral("Matrícula Nº:"), QStringLiteral("{{Memo11}}"), 87);
+        ruled(el, 26, 13, 18, QStringLiteral("Matrícula Nº:"), QStringLiteral("{{Memo11}}"), 87);
         ruled(el, 26, 19, 8, QStringLiteral("CPF:"), QStringLiteral("{{Memo12}}"), 87);
         ruled(el, 26, 25, 15, QStringLiteral("Data Nasc.:"), QStringLiteral("{{Memo13}}"), 87);
         el << Element::label({3, 31.5, 10, 4}, QStringLiteral("Resid.:"), 6.5, true);
@@ -135,12 +136,12 @@ const report::Template& rpCarteirinha()
         el << resid << Element::line({13, 35.5, 74, 0}, 0.1) << Element::line({13, 39.5, 74, 0}, 0.1);
         ruled(el, 3, 40.5, 17, QStringLiteral("Estado Civil:"), QStringLiteral("{{Memo15}}"), 87);
         ruled(el, 3, 45, 16, QStringLiteral("Associação:"), QStringLiteral("{{Memo16}}"), 87);
-        ruled(el, 3, 49.5, 15, QStringLiteral("Presidente:"), QStringLiteral("{{Memo17}}"), 87);
+        ruled(el, 3, 49.5, 16, QStringLiteral("Presidente:"), QStringLiteral("{{Memo17}}"), 87);
         // Right panel: the dependents.
         el << Element::frame({90, 0, 90, 55}, 0.3) << Element::frame({91, 1, 88, 53}, 0.15);
         el << Element::label({94, 3, 40, 4.5}, QStringLiteral("Dependentes:"), 7.5, true);
         for (int i = 1; i <= kCardDependents; ++i) {
-            const double y = 4 + 5 * i;
+            const double y = 12 + 5 * (i - 1);
             el << Element::label({95, y - 4, 82, 4}, QStringLiteral("{{D%1}}").arg(i), 7);
             el << Element::line({95, y, 82, 0}, 0.1);
         }
@@ -203,7 +204,7 @@ const report::Template& rpFicha()
         pair(m, 30, 8.5, 17, QStringLiteral("Matrícula:"), QStringLiteral("{{matricula}}"), 40);
         pair(m, 100, 8.5, 9, QStringLiteral("CPF:"), QStringLiteral("{{cpf}}"), 60);
         pair(m, 30, 14, 42, QStringLiteral("Nº Carteira de Identidade:"), QStringLiteral("{{ci}}"), 60);
-        pair(m, 30, 19.5, 16, QStringLiteral("Endereço:"), QStringLiteral("{{endereco}} {{localidade}}"), 140);
+        pair(m, 30, 19.5, 16, QStringLiteral("Endereço:"), QStringLiteral("{{enderecoSocio}} {{localidade}}"), 140);
         pair(m, 30, 25, 28, QStringLiteral("Data Nascimento:"), QStringLiteral("{{nascimento}}"), 30);
         pair(m, 100, 25, 28, QStringLiteral("Data Associação:"), QStringLiteral("{{associacao}}"), 30);
         pair(m, 30, 30.5, 10, QStringLiteral("Sexo:"), QStringLiteral("{{sexo}}"), 40);
@@ -321,7 +322,8 @@ std::optional<report::Data> memberSheetData(QSqlDatabase db, const Session& s, i
     report::Data d;
     fillUnionHeader(d, h);
     const auto text = [&](int i) { return q.value(i).toString(); };
-    const char* const names[] = {"nome", "matricula", "cpf", "ci", "endereco", "localidade"};
+    // "endereco" is the union's, in the header.
+    const char* const names[] = {"nome", "matricula", "cpf", "ci", "enderecoSocio", "localidade"};
     for (int i = 0; i < 6; ++i)
         d.fields.insert(QLatin1String(names[i]), text(i));
     d.fields.insert(QStringLiteral("sexo"), q.value(6).isNull()     ? QString()

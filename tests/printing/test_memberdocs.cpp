@@ -131,7 +131,8 @@ TEST_F(MemberDocs, SheetPrintsTheTickedSectionsThatHaveRows)
     ASSERT_TRUE(d);
     QString path = render(rpFicha(), *d, "ficha-minima");
     QString text = pdfText(path);
-    EXPECT_TRUE(text.contains(kNome));
+    EXPECT_TRUE(text.contains(kNome + QStringLiteral(" RUA DA FEIRA, 10 - CEP 95000-000 - VALE VERDE")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Endereço: RUA DAS FLORES LINHA BONITA")));
     EXPECT_EQ(count(text, QStringLiteral("JOANA SEÇÕES")), 1);
     EXPECT_EQ(count(text, QStringLiteral("Nº Carteira de Identidade:")), 1);
     EXPECT_TRUE(text.contains(QStringLiteral("FEMININO")));

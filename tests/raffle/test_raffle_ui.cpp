@@ -32,10 +32,10 @@ namespace {
 const QString kUnion = QStringLiteral("7285");
 
 // Closes every print preview that opens while it lives, keeping its title
-// and page count; runs `onWindow` on the raffle window when it opens.
+// and page count; runs `onWindow` on a raffle window when it opens.
 struct ModalWatch {
     QStringList previews;
-    std::function<void(ui::RaffleDialog*)> onWindow;
+    std::function<void(QDialog*)> onWindow;
     int windows = 0;
     QTimer timer;
     ModalWatch()
@@ -46,7 +46,9 @@ struct ModalWatch {
             if (auto* p = qobject_cast<PdfPreview*>(w)) {
                 previews << QStringLiteral("%1 (%2)").arg(p->windowTitle()).arg(p->pageCount());
                 p->reject();
-            } else if (auto* d = qobject_cast<ui::RaffleDialog*>(w); d && d->property("seen").isNull()) {
+            } else if (auto* d = qobject_cast<QDialog*>(w);
+                       d && (qobject_cast<ui::RaffleDialog*>(d) || qobject_cast<ui::StaffRaffleDialog*>(d))
+                       && d->property("seen").isNull()) {
                 d->setProperty("seen", true);
                 ++windows;
                 // Outside this timer's slot: a timer does not fire again
@@ -116,7 +118,7 @@ TEST_F(RaffleUi, TermoOpensTheWindowOnlyAfterASuccessfulSave)
     ui.dialogs.messages.clear();
 
     load("buscaSocios", QStringLiteral("CLARA PRONTA"));
-    watch.onWindow = [&](ui::RaffleDialog* d) {
+    watch.onWindow = [&](QDialog* d) {
         EXPECT_EQ(d->windowTitle(), QStringLiteral("Impressão de Cartelas"));
         EXPECT_TRUE(find<QCheckBox>(d, "chkTermo")->isChecked());
         find<QPushButton>(d, "btnImprimirCartelas")->click();  // nothing ticked: the window stays
@@ -159,6 +161,39 @@ TEST_F(RaffleUi, DocumentsTabPrintsTheMemberOfItsOwnSearch)
     EXPECT_EQ(watch.previews, (QStringList{QStringLiteral("Carteirinha CLARA PRONTA (1)"),
                                            QStringLiteral("Ficha do Sócio CLARA PRONTA (1)")}));
     EXPECT_TRUE(ui.dialogs.messages.isEmpty()) << ui.said().toStdString();
+}
+
+TEST_F(RaffleUi, StaffWindowBehindItsGateIssuesAndCancelsTheCard)
+{
+    const auto staff = [](const QString& nome, const QString& funcao) {
+        return int(db::insert(test::adminDb(),
+                              QStringLiteral("INSERT INTO Portal.Funcionarios (CodStr, Nome, CPF, RG, Funcao, Endereco, "
+                                             "Municipio) VALUES (?, ?, '111.222.333-44', '77', ?, 'RUA A', 'VALE')"),
+                              {kUnion, nome, funcao}));
+    };
+    const int bia = staff(QStringLiteral("BIA FUNCIONÁRIA"), QStringLiteral("SECRETÁRIA"));
+    const int semFuncao = staff(QStringLiteral("CAIO SEM FUNÇÃO"), QString());
+    ModalWatch watch;
+    ui::StaffRaffleDialog::open(*ui.dm, bia, main(), QDate(2022, 12, 31));
+    ui::StaffRaffleDialog::open(*ui.dm, semFuncao, main(), QDate(2024, 1, 2));
+    EXPECT_EQ(ui.dialogs.messages, (QStringList{raffle::kStaffNotYet, raffle::kStaffFuncao}));
+    EXPECT_EQ(watch.windows, 0);
+    ui.dialogs.messages.clear();
+
+    watch.onWindow = [](QDialog* d) { find<QPushButton>(d, "btnImprimirCartela")->click(); };
+    ui::StaffRaffleDialog::open(*ui.dm, bia, main(), QDate(2024, 1, 2));
+    EXPECT_EQ(watch.previews, (QStringList{QStringLiteral("Termo BIA FUNCIONÁRIA (1)"),
+                                           QStringLiteral("Cartela BIA FUNCIONÁRIA (1)")}));
+    // Issued again: Yes cancels it, and only the term is printed.
+    watch.previews.clear();
+    ui.dialogs.answers = {true};
+    ui::StaffRaffleDialog::open(*ui.dm, bia, main(), QDate(2024, 1, 2));
+    EXPECT_EQ(ui.dialogs.destructive, QStringList{raffle::existingCardQuestion(raffle::kFuncionario)});
+    EXPECT_EQ(ui.dialogs.messages, QStringList{QStringLiteral("Cartela excluída!")});
+    EXPECT_EQ(watch.previews, QStringList{QStringLiteral("Termo BIA FUNCIONÁRIA (1)")});
+    EXPECT_EQ(test::adminScalar(QStringLiteral("SELECT status FROM INCSORTEIO WHERE idSocio = ? AND tipo = 3"), {bia})
+                  .toInt(),
+              1);
 }
 
 }  // namespace

@@ -202,6 +202,7 @@ private:
     void makeDues();
     void writeUnionRows();
     void writeMembers();
+    void writeRaffle();
     void writeDues();
     void writeCash();
     void writeLog();
@@ -480,6 +481,39 @@ void UnionBuilder::writeMembers()
     spouses.flush();
     dependents.flush();
     activities.flush();
+}
+
+// Raffle cards of some active members (a few cancelled), and the signed
+// consent terms and card requests that make a holder eligible, so the list
+// of cards shows both groups.
+void UnionBuilder::writeRaffle()
+{
+    // Its own draws, so the rest of the union comes out as it always did.
+    Rng rng(mix(quint64(plan_.code.toInt()) * 7919 + 28));
+    BatchInsert cards(db_, QStringLiteral("INCSORTEIO"), {"idSocio", "tipo", "status"});
+    BatchInsert terms(db_, QStringLiteral("ANEXOS"), {"idSocio", "foto", "descricao", "arquivo", "termo"});
+    QVariantList requested;
+    for (const Member& m : members_) {
+        if (m.status != QLatin1Char('A') || !rng.chance(0.12))
+            continue;
+        const bool balcao = rng.chance(0.7);
+        if (balcao)
+            cards.add({m.id, 0, rng.chance(0.1) ? 1 : 0});
+        if (!balcao || rng.chance(0.4))
+            cards.add({m.id, 1, rng.chance(0.1) ? 1 : 0});
+        if (rng.chance(0.6))
+            terms.add({m.id, 0, QStringLiteral("TERMO DE CONSENTIMENTO"), QString(), 1});
+        if (rng.chance(0.6))
+            requested << m.id;
+    }
+    cards.flush();
+    terms.flush();
+    // A member has one card request at most: one written elsewhere stays.
+    for (const QVariant& id : requested)
+        db::exec(db_,
+                 QStringLiteral("INSERT IGNORE INTO Cartoes (codStr, idSocio, data, status, tipo) "
+                                "VALUES (?, ?, NOW(), 2, 1)"),
+                 {plan_.code.toInt(), id});
 }
 
 void UnionBuilder::writeDues()
@@ -828,6 +862,7 @@ UnionReport UnionBuilder::build()
     writeUnionRows();
     report_.name = unionName_;
     writeMembers();
+    writeRaffle();
     writeDues();
     writeCards();
     writeCash();
@@ -856,6 +891,8 @@ void clearUnion(QSqlDatabase db, const QString& code)
                      .arg(QLatin1String(child)),
                  c);
     }
+    db::exec(db, QStringLiteral("DELETE I FROM INCSORTEIO I JOIN DADOS D ON D.id = I.idSocio "
+                                "WHERE I.tipo < 3 AND D.cod = ?"), c);
     db::exec(db, QStringLiteral("DELETE A FROM Atividades A JOIN DADOS D ON D.id = A.id_Socio WHERE D.cod = ?"), c);
     db::exec(db, QStringLiteral("DELETE FROM FINANCEIRO WHERE str = ?"), c);
     db::exec(db, QStringLiteral("DELETE FROM DADOS WHERE cod = ?"), c);
