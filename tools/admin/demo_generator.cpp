@@ -483,18 +483,18 @@ void UnionBuilder::writeMembers()
     activities.flush();
 }
 
-// Raffle cards of some active members (a few cancelled), and the signed
-// consent terms and card requests that make a holder eligible, so the list
-// of cards shows both groups.
+// Raffle cards of some active members (a few cancelled) and signed consent
+// terms; with the card requests (writeCards) they make some holders
+// eligible, so the list of cards shows both groups.
 void UnionBuilder::writeRaffle()
 {
     // Its own draws, so the rest of the union comes out as it always did.
     Rng rng(mix(quint64(plan_.code.toInt()) * 7919 + 28));
     BatchInsert cards(db_, QStringLiteral("INCSORTEIO"), {"idSocio", "tipo", "status"});
     BatchInsert terms(db_, QStringLiteral("ANEXOS"), {"idSocio", "foto", "descricao", "arquivo", "termo"});
-    QVariantList requested;
     for (const Member& m : members_) {
-        if (m.status != QLatin1Char('A') || !rng.chance(0.12))
+        // The campaign is for members who keep their dues paid.
+        if (m.status != QLatin1Char('A') || m.inadimplente != 1 || !rng.chance(0.5))
             continue;
         const bool balcao = rng.chance(0.7);
         if (balcao)
@@ -503,17 +503,9 @@ void UnionBuilder::writeRaffle()
             cards.add({m.id, 1, rng.chance(0.1) ? 1 : 0});
         if (rng.chance(0.6))
             terms.add({m.id, 0, QStringLiteral("TERMO DE CONSENTIMENTO"), QString(), 1});
-        if (rng.chance(0.6))
-            requested << m.id;
     }
     cards.flush();
     terms.flush();
-    // A member has one card request at most: one written elsewhere stays.
-    for (const QVariant& id : requested)
-        db::exec(db_,
-                 QStringLiteral("INSERT IGNORE INTO Cartoes (codStr, idSocio, data, status, tipo) "
-                                "VALUES (?, ?, NOW(), 2, 1)"),
-                 {plan_.code.toInt(), id});
 }
 
 void UnionBuilder::writeDues()
