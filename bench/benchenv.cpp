@@ -109,6 +109,29 @@ void prepareSmallLog(QSqlDatabase a, Env& e)
     e.logRows = one(a, QStringLiteral("SELECT COUNT(*) FROM Log")).toLongLong();
 }
 
+// Receipt histories of two sizes, numbered 1..n: missing receipts are
+// added, so a repeated run keeps them.
+void prepareHistory(QSqlDatabase a, const QString& code, int size)
+{
+    const qint64 have = one(a,
+                            QStringLiteral("SELECT COUNT(*) FROM Recibos WHERE codStr = ? AND status = 0 "
+                                           "AND pagamento <> 'A' AND tipo IN ('S', 'Z')"),
+                            {code})
+                            .toLongLong();
+    if (have >= size)
+        return;
+    const QVariant member = one(a, QStringLiteral("SELECT MIN(id) FROM DADOS WHERE cod = ?"), {code});
+    const qint64 from = one(a, QStringLiteral("SELECT IFNULL(MAX(nRecibo), 0) FROM Recibos WHERE codStr = ?"), {code})
+                            .toLongLong();
+    db::exec(a,
+             QStringLiteral("INSERT INTO Recibos (codStr, nRecibo, tipo, nome, idNome, pagamento, idPagamento, data, "
+                            "valor, status) "
+                            "SELECT ?, ? + seq, 'S', 'S', ?, 'D', 0, CURDATE() - INTERVAL (seq MOD 3650) DAY, "
+                            "10 + seq MOD 90, 0 FROM seq_1_to_%1")
+                 .arg(size - have),
+             {code, from, member});
+}
+
 }  // namespace
 
 void prepare(const QString& code)
@@ -144,6 +167,14 @@ void prepare(const QString& code)
     // first payment of its months, also when the run is repeated.
     e.payYearBase = std::max(2100, one(a, QStringLiteral("SELECT MAX(ano) FROM FINANCEIRO WHERE str = ?"), {e.code}).toInt() + 1);
     prepareSmallLog(a, e);
+    e.historySmallCode = one(a,
+                             QStringLiteral("SELECT cod FROM DADOS WHERE cod <> ? GROUP BY cod "
+                                            "ORDER BY COUNT(*) DESC, cod LIMIT 1"),
+                             {e.code})
+                             .toString();
+    prepareHistory(a, e.code, kBigHistory);
+    if (!e.historySmallCode.isEmpty())
+        prepareHistory(a, e.historySmallCode, kSmallHistory);
 }
 
 QString describeData()

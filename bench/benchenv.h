@@ -30,6 +30,7 @@ struct Env {
     qint64 ledgerRowId = 0;      // one of his dues rows, for the key lookup
     QVector<int> payMembers;     // active members that the payment figures pay for
     int payYearBase = 0;         // first year no payment figure has used
+    QString historySmallCode;    // another union, holding a history of kSmallHistory exit receipts
     qint64 logRows = 0;          // audit rows of the whole federation
     qint64 smallLogRows = 0;     // audit rows of the reference table
 
@@ -42,6 +43,10 @@ struct Env {
     // Per-figure iteration counts.
     int n(int full, int smoke) const { return quick ? smoke : full; }
 };
+
+// Exit receipts of the measured union's history and of the small union's.
+inline constexpr int kBigHistory = 100000;
+inline constexpr int kSmallHistory = 1000;
 
 // The schema holding the small audit table of the audit figure's reference.
 inline constexpr const char* kSmallLogSchema = "qvbench_small";

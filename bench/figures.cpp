@@ -19,6 +19,7 @@
 #include "app/sessionlog.h"
 #include "benchenv.h"
 #include "cashbook/caixa.h"
+#include "cashbook/historico.h"
 #include "cashbook/recibos.h"
 #include "db/database.h"
 #include "db/datasets.h"
@@ -30,6 +31,8 @@
 #include "members/memberlist.h"
 #include "members/member.h"
 #include "members/standing.h"
+#include "people/people.h"
+#include "ui/picklist.h"
 #include "ui/tflogin.h"
 #include "ui/tfprincipal.h"
 
@@ -220,6 +223,78 @@ void receiptMinimal(State& state)
                  {e.code, e.userId, now, QStringLiteral("Cadastrou"), QStringLiteral("Recibos"),
                   QStringLiteral("Recibo Saída: ") + QString::number(numero)});
         tx.commit();
+    }
+}
+
+// --- receipt history: opened and a number located, big and small --------------
+
+// The exit history as the screen opens it: the count, the grid's first
+// screen, then a number typed into "Localizar" that lies deep in the list.
+void historyOpen(State& state, const QString& code, int size)
+{
+    Workstation w(QStringLiteral("bench-history-") + code);
+    Session s = w.dm->session;
+    s.codStr = code;
+    QSqlDatabase db = w.dm->db();
+    // Typed as the grid shows it, padded to six digits.
+    const QString deep = QStringLiteral("%1").arg(size / 3, 6, 10, QLatin1Char('0'));
+    LinkMeter meter(state);
+    for (auto _ : state) {
+        recibos::Historico h(printing::ReceiptSide::Saida, recibos::Pagina::Ativos);
+        h.reload(db, s);
+        h.fetch(db, s, 0, 29);
+        if (h.count() < size || !h.at(0) || h.locate(db, s, deep) < 0) {
+            fail(state, QStringLiteral("the history of %1 did not open or locate %2").arg(code, deep));
+            break;
+        }
+    }
+}
+
+void historyBig(State& state)
+{
+    historyOpen(state, env().code, kBigHistory);
+}
+
+void historySmall(State& state)
+{
+    if (env().historySmallCode.isEmpty()) {
+        fail(state, QStringLiteral("the federation has a single union"));
+        return;
+    }
+    historyOpen(state, env().historySmallCode, kSmallHistory);
+}
+
+// --- the receipts' member pick list ----------------------------------------------
+
+// The list the counterpart field drops when a member is to be picked:
+// read and filled into the combo box.
+void pickListMembers(State& state)
+{
+    Workstation w(QStringLiteral("bench-picklist"));
+    ui::CounterpartList list(QStringLiteral("cbNome"), *w.dm);
+    list.setKind(people::Kind::Socio);
+    LinkMeter meter(state);
+    for (auto _ : state) {
+        if (!list.refill() || list.count() < env().activeMembers) {
+            fail(state, QStringLiteral("the member pick list did not fill"));
+            break;
+        }
+    }
+}
+
+void pickListSelect(State& state)
+{
+    const Env& e = env();
+    Workstation w(QStringLiteral("bench-picklist-select"));
+    QSqlDatabase db = w.dm->db();
+    LinkMeter meter(state);
+    for (auto _ : state) {
+        QVector<std::pair<int, QString>> rows;
+        db::Query q = db::exec(db, QStringLiteral("SELECT id, nome FROM DADOS WHERE cod = ? AND status = 'A' ORDER BY nome"),
+                               {e.code});
+        while (q.next())
+            rows.push_back({q.value(0).toInt(), q.value(1).toString()});
+        benchmark::DoNotOptimize(rows);
     }
 }
 
@@ -656,6 +731,10 @@ void registerFigures(int rounds)
         reg("payment/minimal", paymentMinimal, per(300, 5));
         reg("receipt/logic", receiptLogic, per(300, 5));
         reg("receipt/minimal", receiptMinimal, per(300, 5));
+        reg("history/big", historyBig, per(300, 5));
+        reg("history/small", historySmall, per(300, 5));
+        reg("picklist/members", pickListMembers, per(30, 2));
+        reg("picklist/select", pickListSelect, per(30, 2));
         reg("standing/set", standingSetBased, per(15, 1));
         manual("standing/loop", standingPerMember, 1);
         reg("lists/logic", listsLogic, per(30, 2));

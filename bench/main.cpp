@@ -181,12 +181,20 @@ QVector<Row> table(const Collector& c)
              QStringLiteral("standing/set"), QStringLiteral("standing/loop"), Target::FasterBy, 1000},
             {QStringLiteral("Bytes of the member list, %1 active members").arg(e.activeMembers),
              QStringLiteral("lists/logic"), QStringLiteral("lists/uncompressed"), Target::BytesAtMostTimes, 0.4},
+            {QStringLiteral("Exit receipt history of %1 receipts opened, a number located").arg(qv::bench::kBigHistory),
+             QStringLiteral("history/big"), QStringLiteral("history/small"), Target::AtMostTimes, 1.5},
+            {QStringLiteral("Receipts' member pick list, %1 active members").arg(e.activeMembers),
+             QStringLiteral("picklist/members"), QStringLiteral("picklist/select"), Target::AtMostTimes, 2},
         };
     } else rows = {
         {QStringLiteral("Dues payment of 3 months through the logic layer"), QStringLiteral("payment/logic"),
          QStringLiteral("payment/minimal"), Target::AtMostTimes, 3},
         {QStringLiteral("Cash exit receipt of 3 items through the logic layer"), QStringLiteral("receipt/logic"),
          QStringLiteral("receipt/minimal"), Target::AtMostTimes, 3},
+        {QStringLiteral("Exit receipt history of %1 receipts opened, a number located").arg(qv::bench::kBigHistory),
+         QStringLiteral("history/big"), QStringLiteral("history/small"), Target::AtMostTimes, 1.5},
+        {QStringLiteral("Receipts' member pick list of %1 active members, read and filled").arg(e.activeMembers),
+         QStringLiteral("picklist/members"), QStringLiteral("picklist/select"), Target::AtMostTimes, 2, 0.3},
         {QStringLiteral("Union-wide good-standing refresh, %1 active members (set-based)").arg(e.activeMembers),
          QStringLiteral("standing/set"), QStringLiteral("standing/loop"), Target::FasterBy, 50},
         {QStringLiteral("Three member lists of %1 active members + a locate in each").arg(e.activeMembers),
@@ -212,6 +220,8 @@ QVector<Row> table(const Collector& c)
         {QStringLiteral("audit/small"), QStringLiteral("audit write with %1 rows").arg(e.smallLogRows)},
         {QStringLiteral("login/before"), QStringLiteral("earlier design: every dataset, prepared statements")},
         {QStringLiteral("lists/uncompressed"), QStringLiteral("same rows, compression off")},
+        {QStringLiteral("history/small"), QStringLiteral("the same on a history of %1 receipts").arg(qv::bench::kSmallHistory)},
+        {QStringLiteral("picklist/select"), QStringLiteral("one plain SELECT of the same rows")},
     };
     for (Row& r : rows) {
         auto get = [&](const QString& name) -> const Collector::Result* {

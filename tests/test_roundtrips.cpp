@@ -1,15 +1,16 @@
 // On a rural link each statement is a round trip the clerk waits for: the
 // statements of the everyday operations are counted by the server itself
 // and may not grow. When a change removes one, lower its number here.
-// Every write carries its write token (app/writetoken.h): the token's
-// insert and its outcome are two of the statements counted, and the
-// login's audit entry has a transaction of its own for them.
+// Every write carries its write token (app/writetoken.h): a first run
+// records it with its outcome in one of the statements counted, and the
+// login's audit entry has a transaction of its own for it.
 
 #include <gtest/gtest.h>
 
 #include "app/datamodule.h"
 #include "app/login.h"
 #include "cashbook/caixa.h"
+#include "cashbook/recibos.h"
 #include "db/dates.h"
 #include "dues/dues.h"
 #include "members/member.h"
@@ -101,8 +102,26 @@ TEST_F(RoundTrips, EverydayOperationsDoNotGrow)
     pay.date = QDate::currentDate();
     dues::Outcome paid;
     out.push_back({"dues payment of three months",
-                   statementsOf(dm->db(), [&] { paid = dues::registerPayment(*dm, pay); }), 11});
+                   statementsOf(dm->db(), [&] { paid = dues::registerPayment(*dm, pay); }), 10});
     ASSERT_TRUE(paid.ok) << paid.message.toStdString();
+
+    recibos::ReceiptInput exit;
+    exit.lado = printing::ReceiptSide::Saida;
+    exit.data = QDate::currentDate();
+    exit.contraparte = recibos::Contraparte::Socio;
+    exit.idNome = paying;
+    exit.forma = recibos::Forma::Dinheiro;
+    // Three of the shared exit accounts.
+    for (int account : {10, 11, 14}) {
+        recibos::Item it;
+        it.valor = Money::fromCents(1000);
+        it.idRubrica = account;
+        exit.itens << it;
+    }
+    recibos::Outcome issued;
+    out.push_back({"cash exit receipt of three items", statementsOf(dm->db(), [&] { issued = recibos::salvar(*dm, exit); }),
+                   9});
+    ASSERT_TRUE(issued.ok) << issued.message.toStdString();
 
     out.push_back({"ledger load", statementsOf(dm->db(), [&] { dues::loadLedger(*dm, paying); }), 1});
 
@@ -111,14 +130,14 @@ TEST_F(RoundTrips, EverydayOperationsDoNotGrow)
                        saved = members::saveMember(dm->db(), dm->session, dialogs,
                                                    {0, someone(QStringLiteral("NOVO SOCIO"))});
                    }),
-                   11});
+                   10});
     ASSERT_TRUE(saved.ok) << saved.message.toStdString();
     members::MemberData changed = someone(QStringLiteral("NOVO SOCIO ALTERADO"));
     changed.matricula = saved.matricula;
     out.push_back({"member save of a change", statementsOf(dm->db(), [&] {
                        saved = members::saveMember(dm->db(), dm->session, dialogs, {saved.id, changed});
                    }),
-                   13});
+                   12});
     ASSERT_TRUE(saved.ok) << saved.message.toStdString();
 
     // An order with a cash down payment, and a later payment of it.

@@ -17,8 +17,17 @@ WriteToken::WriteToken() : state_(std::make_shared<State>())
 
 std::optional<QString> WriteToken::claim(QSqlDatabase db, const QString& codStr) const
 {
-    state_->claimed = true;
+    // No run of this action has reached the server before: nothing can have
+    // committed, so the row is written by settle, with the outcome, and the
+    // first run (nearly every run) pays one statement for its token.
+    if (!state_->claimed) {
+        state_->claimed = true;
+        state_->codStr = codStr;
+        state_->rowLast = true;
+        return std::nullopt;
+    }
     state_->codStr = codStr;
+    state_->rowLast = false;
     try {
         db::exec(db, QStringLiteral("INSERT INTO TokensEscrita (token, codstr, time) VALUES (?, ?, NOW())"),
                  {state_->key, codStr});
@@ -37,6 +46,12 @@ std::optional<QString> WriteToken::claim(QSqlDatabase db, const QString& codStr)
 
 void WriteToken::settle(QSqlDatabase db, const QString& outcome) const
 {
+    if (state_->rowLast) {
+        db::exec(db,
+                 QStringLiteral("INSERT INTO TokensEscrita (token, codstr, time, resultado) VALUES (?, ?, NOW(), ?)"),
+                 {state_->key, state_->codStr, outcome.isEmpty() ? QStringLiteral("") : outcome.left(64)});
+        return;
+    }
     if (outcome.isEmpty())
         return;  // the row's default already says so
     db::exec(db, QStringLiteral("UPDATE TokensEscrita SET resultado = ? WHERE token = ? AND codstr = ?"),

@@ -5,12 +5,14 @@
 // A lost link leaves the client not knowing whether its last COMMIT took
 // effect. So each user action that writes gets one token, made once when the
 // action starts and kept across every retry of it. The action's transaction
-// inserts the token first (table TokensEscrita, with the union and the time)
-// and stores a small outcome last (a receipt number, a new member's id).
-// When the connection-loss handler runs the action again, the token insert
-// either succeeds (the first run never committed: go on) or meets the
-// duplicate key (it committed: write nothing, hand back the stored outcome,
-// and the screen shows the success as if the first reply had arrived).
+// records the token (table TokensEscrita, with the union and the time) with
+// a small outcome (a receipt number, a new member's id). When the
+// connection-loss handler runs the action again, the repeat inserts the
+// token first: the insert either succeeds (the first run never committed:
+// go on) or meets the duplicate key (it committed: write nothing, hand back
+// the stored outcome, and the screen shows the success as if the first
+// reply had arrived). The first run, which cannot meet an earlier one,
+// writes the token's row last, outcome included, in one statement.
 //
 // How to use it:
 //
@@ -60,12 +62,13 @@ public:
     // first was answered Yes, so a repeat does not ask again.
     bool started() const { return state_->claimed; }
 
-    // First statement of the action's transaction. nullopt: go on and
-    // write. A value: an earlier run of this action committed with that
-    // outcome; write nothing. Waits for an earlier run's transaction that
-    // the server has not finished yet.
+    // First call of the action's transaction (no statement on a first run).
+    // nullopt: go on and write. A value: an earlier run of this action
+    // committed with that outcome; write nothing. Waits for an earlier run's
+    // transaction that the server has not finished yet.
     std::optional<QString> claim(QSqlDatabase db, const QString& codStr) const;
-    // Last statement of the transaction: what a repeated run gets back.
+    // Last statement of the transaction, always made after claim returned
+    // nullopt: what a repeated run gets back.
     void settle(QSqlDatabase db, const QString& outcome) const;
     // Outside a transaction: the outcome of an earlier run of this action
     // that committed. Asks the server only once a run has claimed the token
@@ -76,6 +79,7 @@ private:
     struct State {
         QByteArray key;
         bool claimed = false;
+        bool rowLast = false;  // this run writes the row in settle
         QString codStr;  // the union it was claimed under
     };
     std::shared_ptr<State> state_;

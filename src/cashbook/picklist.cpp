@@ -1,5 +1,7 @@
 #include "cashbook/picklist.h"
 
+#include <QSqlRecord>
+
 #include "db/database.h"
 
 namespace qv::pick {
@@ -7,11 +9,18 @@ namespace qv::pick {
 Items refill(db::Query& q, const QString& shown, const QString& skipStatus)
 {
     Items items;
+    // Columns by position: a member list is tens of thousands of rows.
+    const QSqlRecord r = q.raw().record();
+    const int id = r.indexOf(QStringLiteral("id"));
+    const int text = r.indexOf(shown);
+    const int status = r.indexOf(QStringLiteral("status"));
+    if (q.size() > 0)
+        items.reserve(q.size());
     while (q.next()) {
-        const QString text = q.value(shown).toString();
-        if (text.trimmed().isEmpty() || q.value(QStringLiteral("status")).toString() == skipStatus)
+        QString t = q.value(text).toString();
+        if (t.trimmed().isEmpty() || q.value(status).toString() == skipStatus)
             continue;
-        items.push_back({q.value(QStringLiteral("id")).toInt(), text});
+        items.push_back({q.value(id).toInt(), std::move(t)});
     }
     return items;
 }

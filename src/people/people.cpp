@@ -224,11 +224,14 @@ pick::Items counterparts(QSqlDatabase db, const Session& s, Kind k, bool byAbbre
 {
     if (!allowed(s, Area::CashBook))
         return {};
-    db::Query q = db::exec(db, counterpartSql(k) + QStringLiteral(" AND status = ") + liveStatus(k)
-                                   + QStringLiteral(" ORDER BY nome"),
+    // A union's members are tens of thousands of rows on a slow link: only
+    // what the list shows crosses it (the server merges the derived table).
+    db::Query q = db::exec(db,
+                           QStringLiteral("SELECT id, %1 shown, status FROM (").arg(byAbbreviation ? "apelido" : "nome")
+                               + counterpartSql(k) + QStringLiteral(" AND status = ") + liveStatus(k)
+                               + QStringLiteral(") X ORDER BY nome"),
                            {s.codStr});
-    return pick::refill(q, byAbbreviation ? QStringLiteral("apelido") : QStringLiteral("nome"),
-                        k == Kind::Socio ? QStringLiteral("X") : QStringLiteral("1"));
+    return pick::refill(q, QStringLiteral("shown"), k == Kind::Socio ? QStringLiteral("X") : QStringLiteral("1"));
 }
 
 std::optional<Counterpart> counterpart(QSqlDatabase db, const Session& s, Kind k, int id)

@@ -3,6 +3,7 @@
 #include <QCompleter>
 #include <QFocusEvent>
 #include <QLineEdit>
+#include <QStandardItemModel>
 
 #include "app/datamodule.h"
 #include "cashbook/bank.h"
@@ -80,8 +81,17 @@ bool PickList::refill()
     const QString typed = currentText();
     const QSignalBlocker quiet(this);
     clear();
-    for (const pick::Item& i : items)
-        addItem(i.text, i.id);
+    // All rows in one insertion: added one by one, a list of twenty
+    // thousand members keeps the clerk waiting on the model's signals.
+    // (The combo box's own model: a pick list never gets another.)
+    QList<QStandardItem*> rows;
+    rows.reserve(items.size());
+    for (const pick::Item& i : items) {
+        auto* row = new QStandardItem(i.text);
+        row->setData(i.id, Qt::UserRole);
+        rows << row;
+    }
+    qobject_cast<QStandardItemModel*>(model())->invisibleRootItem()->appendRows(rows);
     const int at = chosen > 0 ? findData(chosen) : -1;
     setCurrentIndex(at);
     // A text that named nothing stays as typed: the operation says so.
