@@ -261,10 +261,13 @@ void SalariosPage::incluir()
 
 void SalariosPage::excluirPessoa()
 {
-    const int id = u::selectedId(folha_);
-    if (id <= 0)
+    // The payroll grid selects several rows for a payment: the person is
+    // the one row selected, never the row last clicked (which a second
+    // click may have unselected).
+    const QList<int> ids = u::selectedIds(folha_);
+    if (ids.size() != 1 || ids.front() <= 0)
         return;
-    const f::Outcome o = f::excluirPessoa(dm_, id);
+    const f::Outcome o = f::excluirPessoa(dm_, ids.front());
     if (!o.ok && !o.cancelled)
         dm_.dialogs().message(o.message);
     if (o.ok || !o.cancelled)

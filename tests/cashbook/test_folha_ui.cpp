@@ -159,6 +159,21 @@ TEST_F(FolhaUi, PaysTwoSelectedRowsInCash)
     EXPECT_EQ(hist->rowCount(), 1);
     EXPECT_EQ(till(), before - Money::fromCents(120000));
     EXPECT_EQ(w<QLabel>("lblSaldoCaixa")->text(), till().toScreen());
+
+    // "Excluir Pessoa Selecionada" takes the one row selected: with two
+    // selected it does nothing; with the last one clicked unselected again,
+    // it is the other one that goes.
+    grid->selectRow(0);
+    grid->selectRow(1);
+    click("btnExcluirPessoaFolha");
+    EXPECT_EQ(grid->rowCount(), 2);
+    grid->selectionModel()->select(grid->model()->index(1, 0),
+                                   QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
+    ASSERT_EQ(grid->currentRow(), 1);
+    ui.dialogs.answers = {true};
+    click("btnExcluirPessoaFolha");
+    ASSERT_EQ(grid->rowCount(), 1);
+    EXPECT_EQ(row(grid, 0).value(0), QStringLiteral("BRUNO FUNCIONARIO"));
 }
 
 TEST_F(FolhaUi, AdvanceSettlementAndTheDetailWindow)
