@@ -44,7 +44,7 @@ QString lavranaClause(const UnionHeader& h)
            + QStringLiteral(", armazenem meus dados cadastrais por tempo indeterminado, enquanto eu permanecer ");
 }
 
-report::Data termData(const UnionHeader& h, const QString& body, const QString& fechamento, const QString& nome,
+report::Data consentData(const UnionHeader& h, const QString& body, const QString& fechamento, const QString& nome,
                       const QString& municipio, const QDate& hoje)
 {
     report::Data d;
@@ -180,11 +180,11 @@ QString cartelaTitle(const QString& nome)
     return QStringLiteral("Cartela ") + nome;
 }
 
-const report::Template& rpTermo()
+const report::Template& rpTermoConsentimento()
 {
     static const Template t = [] {
         Template r;
-        r.name = QStringLiteral("rpTermo");
+        r.name = QStringLiteral("rpTermoConsentimento");
         r.marginsMm = {20, 15, 20, 15};
         const double w = r.contentWidthMm();
         const QSizeF logo(18, 16);
@@ -243,7 +243,7 @@ QString staffTermBody(const UnionHeader& h, const raffle::StaffHolder& f)
 report::Data memberTermData(const UnionHeader& h, const raffle::MemberHolder& m, const QString& municipio,
                             const QDate& hoje)
 {
-    return termData(h, memberTermBody(h, m),
+    return consentData(h, memberTermBody(h, m),
                     QStringLiteral("Esta autorização tem validade por prazo indeterminado e poderá ser cancelada, "
                                    "pelo(a) próprio(a) associado(a), a qualquer momento, através de solicitação por "
                                    "escrito, na sede do ")
@@ -254,7 +254,7 @@ report::Data memberTermData(const UnionHeader& h, const raffle::MemberHolder& m,
 report::Data staffTermData(const UnionHeader& h, const raffle::StaffHolder& f, const QString& municipio,
                            const QDate& hoje)
 {
-    return termData(h, staffTermBody(h, f),
+    return consentData(h, staffTermBody(h, f),
                     QStringLiteral("Esta autorização tem validade por prazo indeterminado, enquanto permanecer o "
                                    "vínculo empregatício e poderá ser cancelada, pelo(a) próprio(a) funcionário(a), a "
                                    "qualquer momento, através de solicitação por escrito, na sede do ")

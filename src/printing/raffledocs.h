@@ -21,7 +21,7 @@ inline const QString kListaCartelasTitle = QStringLiteral("Lista de Cartelas");
 
 // A4: title, the authorisation, the law's paragraph, the closing text,
 // "<municipality>-RS, 05 de março de 2024" and the signature line.
-const report::Template& rpTermo();
+const report::Template& rpTermoConsentimento();
 // `municipio`: the union's municipality (the session's), the place of the date line.
 report::Data memberTermData(const UnionHeader& h, const raffle::MemberHolder& m, const QString& municipio,
                             const QDate& hoje);

@@ -109,7 +109,7 @@ void RaffleDialog::imprimirCartelas()
         dm_.dialogs().message(notice);
     if (holder) {
         if (result.termo)
-            previewDocument(report::renderPdf(pr::rpTermo(), pr::memberTermData(header, *holder, dm_.session.sindicato,
+            previewDocument(report::renderPdf(pr::rpTermoConsentimento(), pr::memberTermData(header, *holder, dm_.session.sindicato,
                                                                                  QDate::currentDate())),
                             pr::termoTitle(holder->nome), dm_.dialogs(), this);
         if (!result.cards.isEmpty())
@@ -132,7 +132,7 @@ void RaffleDialog::imprimirTermo()
         dm_.dialogs().message(r::kHolderGone);
         return;
     }
-    previewDocument(report::renderPdf(pr::rpTermo(), pr::memberTermData(header, *holder, dm_.session.sindicato,
+    previewDocument(report::renderPdf(pr::rpTermoConsentimento(), pr::memberTermData(header, *holder, dm_.session.sindicato,
                                                                          QDate::currentDate())),
                     pr::termoTitle(holder->nome), dm_.dialogs(), this);
 }
@@ -199,7 +199,7 @@ void StaffRaffleDialog::imprimirCartela()
     for (const QString& notice : result.notices)
         dm_.dialogs().message(notice);
     if (holder) {
-        previewDocument(report::renderPdf(pr::rpTermo(), pr::staffTermData(header, *holder, dm_.session.sindicato,
+        previewDocument(report::renderPdf(pr::rpTermoConsentimento(), pr::staffTermData(header, *holder, dm_.session.sindicato,
                                                                             QDate::currentDate())),
                         pr::termoTitle(holder->nome), dm_.dialogs(), this);
         if (!result.cards.isEmpty())
@@ -223,7 +223,7 @@ void StaffRaffleDialog::imprimirTermo()
         dm_.dialogs().message(r::kHolderGone);
         return;
     }
-    previewDocument(report::renderPdf(pr::rpTermo(), pr::staffTermData(header, *holder, dm_.session.sindicato,
+    previewDocument(report::renderPdf(pr::rpTermoConsentimento(), pr::staffTermData(header, *holder, dm_.session.sindicato,
                                                                         QDate::currentDate())),
                     pr::termoTitle(holder->nome), dm_.dialogs(), this);
 }

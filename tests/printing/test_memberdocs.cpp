@@ -176,7 +176,7 @@ TEST_F(MemberDocs, ConsentTermReadsTheDateInPortuguese)
     const raffle::MemberHolder m{1, QStringLiteral("ANA TERMO"), QStringLiteral("111.222.333-96"), QStringLiteral("55"),
                                  QStringLiteral("RUA B"), QStringLiteral("LINHA C"), QStringLiteral("VALE VERDE"),
                                  QStringLiteral("77")};
-    const QString path = render(rpTermo(), memberTermData(h, m, QStringLiteral("VALE VERDE"), QDate(2024, 3, 5)), "termo");
+    const QString path = render(rpTermoConsentimento(), memberTermData(h, m, QStringLiteral("VALE VERDE"), QDate(2024, 3, 5)), "termo");
     const QString text = pdfText(path);
     EXPECT_TRUE(text.contains(QStringLiteral("VALE VERDE-RS, 05 de março de 2024"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("TERMO DE CONSENTIMENTO PARA TRATAMENTO DE DADOS PESSOAIS")));
@@ -186,7 +186,7 @@ TEST_F(MemberDocs, ConsentTermReadsTheDateInPortuguese)
 
     const raffle::StaffHolder f{2, QStringLiteral("BIA FUNC"), QStringLiteral("1"), QStringLiteral("RG9"),
                                 QStringLiteral("SECRETÁRIA"), QStringLiteral("RUA D"), QStringLiteral("VALE VERDE")};
-    const QString staff = pdfText(render(rpTermo(), staffTermData(h, f, QStringLiteral("VALE VERDE"), QDate(2024, 3, 5)),
+    const QString staff = pdfText(render(rpTermoConsentimento(), staffTermData(h, f, QStringLiteral("VALE VERDE"), QDate(2024, 3, 5)),
                                          "termo-funcionario"));
     EXPECT_TRUE(staff.contains(QStringLiteral("profissão: SECRETÁRIA")));
     EXPECT_TRUE(staff.contains(QStringLiteral("vínculo empregatício")));
