@@ -353,9 +353,10 @@ std::optional<report::Data> memberSheetData(QSqlDatabase db, const Session& s, i
                         atividade >= 0 && atividade < atividades.size() ? atividades[atividade] : QString());
 
         db::Query c = db::exec(db,
-                               QStringLiteral("SELECT nome, ci, cpf, nascimento, atividade FROM CONJUGE "
-                                              "WHERE idSocio = ? ORDER BY id LIMIT 1"),
-                               {idSocio});
+                               QStringLiteral("SELECT C.nome, C.ci, C.cpf, C.nascimento, C.atividade FROM CONJUGE C "
+                                              "JOIN DADOS D ON D.id = C.idSocio AND D.cod = ? "
+                                              "WHERE C.idSocio = ? ORDER BY C.id LIMIT 1"),
+                               {s.codStr, idSocio});
         if (c.next()) {
             d.fields.insert(QStringLiteral("conjuge"), QStringLiteral("1"));
             d.fields.insert(QStringLiteral("conjNome"), c.value(0).toString());
