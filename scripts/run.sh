@@ -62,6 +62,7 @@ QUORVO_DB_HOST=127.0.0.1 QUORVO_DB_PORT=$port QUORVO_DB_NAME=SOCIOS2 QUORVO_DB_U
 QUORVO_FEDERATION_HOST=127.0.0.1 QUORVO_WEBSITE=https://lavrana.org.br \
 QUORVO_ATTACHMENT_HOST=https://127.0.0.1:$anexos_port QUORVO_ATTACHMENT_TLS_CA=$dir/tls/ca.pem \
 QUORVO_CAMERA_STAND_IN=on QUORVO_CARD_VERIFY_HOST=127.0.0.1:$verifica_port \
+QUORVO_ACCOUNTANT_CODE_LETTERS=${QUORVO_ACCOUNTANT_CODE_LETTERS:-kQ} \
     "$admin_bin" settings --generate < /dev/null
 QUORVO_ADMIN_CONF=$data/admin.conf "$admin_bin" account
 QUORVO_ADMIN_CONF=$data/admin.conf "$admin_bin" demo --only-if-empty

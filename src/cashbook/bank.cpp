@@ -337,4 +337,66 @@ Outcome deleteTillMovement(TDM& dm, int id)
     });
 }
 
+// ---- Cheque look-up ---------------------------------------------------------
+
+ChequeConsulta consultaCheque(TDM& dm, int conta, const QString& numero)
+{
+    ChequeConsulta out;
+    const Session& s = dm.session;
+    if (!allowed(s, Area::CashBook)) {
+        out.message = kNoTabPermission;
+        return out;
+    }
+    const QString typed = numero.trimmed();
+    if (typed.isEmpty()) {
+        out.message = kNeedCheque;
+        return out;
+    }
+    if (conta <= 0) {
+        out.message = kNeedSaque;
+        return out;
+    }
+    if (!digitsOnly(typed) || typed.size() > kNumeroChequeDigits) {
+        out.message = kBadCheque;
+        return out;
+    }
+    // Every cheque of that number on the account, each with the documents
+    // it paid: a row per cheque and document, or one with neither when it
+    // paid none listed.
+    const QString sql = QStringLiteral(
+        "SELECT C.id, 0 k, CAST(R.nRecibo AS CHAR) doc, R.id d FROM Cheques C "
+        "JOIN Recibos R ON R.idPagamento = C.id AND R.codStr = C.codStr AND R.pagamento = 'C' "
+        "AND R.tipo IN ('S', 'Z') AND R.status = 0 "
+        "WHERE C.codStr = ? AND C.idConta = ? AND C.numero = ? "
+        "UNION ALL SELECT C.id, 1, N.nDoc, N.id FROM Cheques C "
+        "JOIN Notas N ON N.idPagamento = C.id AND N.codStr = C.codStr AND N.pagamento = 'C' AND N.status = 0 "
+        "WHERE C.codStr = ? AND C.idConta = ? AND C.numero = ? "
+        "UNION ALL SELECT C.id, 2, NULL, 0 FROM Cheques C WHERE C.codStr = ? AND C.idConta = ? AND C.numero = ? "
+        "ORDER BY 1, 2, 4");
+    const qint64 n = typed.toLongLong();
+    bool found = false;
+    QStringList linhas;
+    if (!cashbook::read(dm, [&] {
+            found = false;
+            linhas.clear();
+            db::Query q = db::exec(dm.db(), sql, {s.codStr, conta, n, s.codStr, conta, n, s.codStr, conta, n});
+            while (q.next()) {
+                found = true;
+                const int k = q.value(1).toInt();
+                if (k == 0)
+                    linhas << QStringLiteral("Pago o recibo Nº: ") + q.value(2).toString();
+                else if (k == 1)
+                    linhas << QStringLiteral("Pago a Nota Nº: ") + q.value(2).toString();
+            }
+        }))
+        return out;
+    if (!found) {
+        out.message = kChequeNaoEncontrado;
+        return out;
+    }
+    out.ok = true;
+    out.linhas = linhas;
+    return out;
+}
+
 }  // namespace qv::bank

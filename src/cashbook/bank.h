@@ -6,6 +6,7 @@
 #include <QDate>
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 #include <optional>
 
@@ -134,5 +135,24 @@ Outcome registerTillMovement(TDM& dm, const TillInput& in);
 // one transaction; the till is only reversed by the run that deleted the
 // row, so a second click or workstation never reverses it twice.
 Outcome deleteTillMovement(TDM& dm, int id);
+
+// ---- Cheque look-up ("Consulta Cheques") ------------------------------------
+
+inline const QString kChequeNaoEncontrado = QStringLiteral("Cheque não encontrado!");
+// Cheques.numero is a BIGINT: eighteen digits always fit.
+inline constexpr int kNumeroChequeDigits = 18;
+
+struct ChequeConsulta {
+    bool ok = false;       // the cheque was found (it may have paid nothing listed)
+    QString message;       // the refusal, when not ok
+    QStringList linhas;    // "Pago o recibo Nº: 12", "Pago a Nota Nº: NF-3"
+};
+
+// "Nº do Cheque:" (digits) on the union's account `conta`: the live
+// documents the cheque paid, exit receipts and advances first, then
+// bills. A cheque of a split settlement is found but pays no document
+// with the cheque form, so it gives no line; an order receipt's 'C' is a
+// deposit, not a cheque, and is never followed.
+ChequeConsulta consultaCheque(TDM& dm, int conta, const QString& numero);
 
 }  // namespace qv::bank

@@ -12,8 +12,6 @@ namespace qv::recibos {
 
 namespace {
 
-// The counterpart's name, looked up within the receipt's own union: a row
-// removed since (or another union's id) gives an empty name.
 const QString kNomeContraparte = QStringLiteral(
     "CASE R.nome WHEN 'P' THEN (SELECT X.nome FROM Pessoas X WHERE X.id = R.idNome AND X.codStr = R.codStr) "
     "WHEN 'S' THEN (SELECT X.nome FROM DADOS X WHERE X.id = R.idNome AND X.cod = R.codStr) "
@@ -74,6 +72,11 @@ QVector<std::pair<qint64, qint64>> prefixRanges(const QString& text)
 }
 
 }  // namespace
+
+QString nomeContraparteSql()
+{
+    return kNomeContraparte;
+}
 
 QString padraoFiltro(const Filtro& f)
 {

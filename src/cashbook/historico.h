@@ -34,6 +34,11 @@ struct Filtro {
     QString texto;
     bool vazio() const { return texto.trimmed().isEmpty(); }
 };
+// The counterpart's name of the receipt `R` as an SQL expression, looked
+// up within the receipt's own union: a row removed since (or another
+// union's id) gives an empty name.
+QString nomeContraparteSql();
+
 // The LIKE pattern bound for the filter (exposed for its table test).
 QString padraoFiltro(const Filtro& f);
 

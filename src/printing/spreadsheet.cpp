@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <algorithm>
 #include <xlsxwriter.h>
@@ -33,10 +34,26 @@ bool writeSpreadsheet(const QString& path, const Sheet& sheet)
     bool written = ws != nullptr;
     // Text cells only: worksheet_write_string never reads a formula or a
     // number into what it is given.
+    QHash<int, lxw_format*> numberFormat;
+    for (auto it = sheet.numberFormats.cbegin(); it != sheet.numberFormats.cend(); ++it) {
+        lxw_format* f = workbook_add_format(book);
+        format_set_num_format(f, it.value().toUtf8().constData());
+        numberFormat.insert(it.key(), f);
+    }
     auto put = [&](lxw_row_t r, qsizetype c, const QString& text, lxw_format* f) {
         longest[c] = std::max(longest[c], text.size());
         if (text.isEmpty())
             return;
+        if (r > 0 && numberFormat.contains(int(c))) {
+            // Amounts and counts as numbers, so that the sheet adds them up.
+            static const QRegularExpression plain(QStringLiteral("^-?[0-9]{1,15}(\\.[0-9]{1,2})?$"));
+            if (plain.match(text).hasMatch()) {
+                if (worksheet_write_number(ws, r, lxw_col_t(c), text.toDouble(), numberFormat.value(int(c)))
+                    != LXW_NO_ERROR)
+                    written = false;
+                return;
+            }
+        }
         const QByteArray utf8 = text.toUtf8();
         if (worksheet_write_string(ws, r, lxw_col_t(c), utf8.constData(), f) != LXW_NO_ERROR)
             written = false;

@@ -1,10 +1,12 @@
 #pragma once
 // Lists handed to the user as .xlsx files: a bold heading row, then one row
 // per record, every cell written as text so that a value starting with
-// "=", "+", "-" or "@" is shown as typed and never runs as a formula, and
-// every column as wide as its longest text. The file is written directly;
+// "=", "+", "-" or "@" is shown as typed and never runs as a formula
+// (save the columns a sheet declares numeric: amounts and counts, written
+// as numbers), and every column as wide as its longest text. The file is written directly;
 // the desktop's spreadsheet program opens it (ui/desktopopen.h).
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -19,6 +21,10 @@ namespace qv::printing {
 struct Sheet {
     QStringList header;
     QList<QStringList> rows;  // cells past the header's width are dropped
+    // Columns written as numbers, with their display format ("0",
+    // "#,##0.00"); their cells hold the number with a decimal point
+    // ("1234.56"). A cell that is not such a number stays text.
+    QHash<int, QString> numberFormats;
 };
 
 struct SheetFile {

@@ -46,6 +46,7 @@
 #include "ui/removedtab.h"
 #include "ui/searchblock.h"
 #include "ui/settingstab.h"
+#include "ui/statementtools.h"
 #include "ui/videosdialog.h"
 #include "app/netwatch.h"
 #include "db/database.h"
@@ -392,6 +393,7 @@ QWidget* TfPrincipal::buildFluxo()
     // The till's daily history, editable in place, on the reports page.
     QWidget* consultas = fluxo->findChild<QWidget*>(QStringLiteral("tabRelatoriosConsultas"));
     auto* c = new QVBoxLayout(consultas);
+    c->addWidget(new StatementTools(dm_, consultas));
     caixaHistory_ = new CaixaHistory(dm_, consultas);
     c->addWidget(caixaHistory_, 1);
     connect(caixaHistory_, &CaixaHistory::dayChosen, this, [this](const QDate& d) { caixaDay_ = d; });

@@ -123,7 +123,7 @@ void dropUnionRows(const QString& codStr)
     db::exec(a, QStringLiteral("DELETE FROM DADOS WHERE cod = ?"), c);
     for (const char* t : {"Usa", "Log", "CONTROLE", "Config", "Diretoria", "vCaixa", "Recibos", "Notas", "Contas",
                           "RubricaE", "RubricaS", "Pessoas", "Empresas", "Folha", "Salarios", "HistoricoDelete",
-                          "Movimentacao", "Fluxo", "Servicos", "PedidosS", "Adicional", "Cheques", "TokensEscrita",
+                          "Movimentacao", "Fluxo", "Fluxo1", "Servicos", "PedidosS", "Adicional", "Cheques", "TokensEscrita",
                           "TransAcu", "Divide"}) {
         db::exec(a, QStringLiteral("DELETE FROM %1 WHERE codStr = ?").arg(QLatin1String(t)), c);
     }

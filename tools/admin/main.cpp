@@ -10,12 +10,14 @@
 #include <QSettings>
 #include <QTextStream>
 #include <climits>
+#include <optional>
 #include <termios.h>
 #include <unistd.h>
 #include <stdexcept>
 #include <utility>
 
 #include "cards/link.h"
+#include "cashbook/contabil.h"
 #include "db/database.h"
 #include "db/secrets.h"
 #include "db/settings.h"
@@ -51,7 +53,8 @@ int usage(int code)
                               "  QUORVO_CAMERA_STAND_IN (on: the webcam dialog offers a test camera),\n"
                               "  QUORVO_CARD_VERIFY_HOST (host of the card verification service, no scheme),\n"
                               "  QUORVO_CARD_FACTOR (2 to 90000000) and QUORVO_CARD_OFFSET (0 to 99) of the\n"
-                              "  cards' check value --, else from\n"
+                              "  cards' check value, QUORVO_ACCOUNTANT_CODE_LETTERS (the lowercase and the\n"
+                              "  uppercase letter of the accountant's code, e.g. kQ) --, else from\n"
                               "  the settings already written, else it is asked for on the terminal (secrets\n"
                               "  without echo). --generate gives the database password, the password key and\n"
                               "  the access code that are still missing fresh random values instead (a local\n"
@@ -143,6 +146,17 @@ int writeSettings(const QStringList& args)
             return 2;
         }
     }
+    // The two fixed letters of the accountant's code: the federation's,
+    // lowercase then uppercase ("kQ").
+    std::optional<qv::contabil::CodeLetters> letters;
+    const QString codeLetters = env("QUORVO_ACCOUNTANT_CODE_LETTERS");
+    if (!codeLetters.isEmpty()) {
+        letters = qv::contabil::CodeLetters{codeLetters.left(1), codeLetters.mid(1)};
+        if (!letters->valid()) {
+            err() << "quorvo-admin settings: QUORVO_ACCOUNTANT_CODE_LETTERS is not a lowercase and an uppercase letter\n";
+            return 2;
+        }
+    }
     const QString standIn = env("QUORVO_CAMERA_STAND_IN");
     if (!standIn.isEmpty())
         s.cameraStandIn = standIn == QLatin1String("on");
@@ -214,6 +228,10 @@ int writeSettings(const QStringList& args)
     }
     if (!cards.save(qv::InstallationSettings::path())) {
         err() << "quorvo-admin settings: the card settings could not be written\n";
+        return 1;
+    }
+    if (letters && !letters->save(qv::InstallationSettings::path())) {
+        err() << "quorvo-admin settings: the accountant's code letters could not be written\n";
         return 1;
     }
     // Secrets are only ever reported as present or absent; a generated
