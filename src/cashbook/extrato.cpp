@@ -72,14 +72,15 @@ Extrato gerar(TDM& dm, const Input& in)
     QVariantList values;
     if (entrada && mensalidades > 0 && in.conta == mensalidades) {
         // One line per dues receipt and member, at the receipt's total;
-        // rectifying entries moved no money and stay out.
+        // rectifying entries moved no money and stay out. A dues row
+        // carries its member's union in `str` too, which its index reads.
         sql = QStringLiteral(
                   "SELECT 1, MAX(F.Total), CAST(F.agrupador AS CHAR), MIN(F.data), MAX(D.nome), ?, "
                   "F.agrupador, F.idSocio FROM FINANCEIRO F JOIN DADOS D ON D.id = F.idSocio "
-                  "WHERE D.cod = ? AND F.deletado = 0 AND F.retificador <> 1")
+                  "WHERE F.str = ? AND D.cod = ? AND F.deletado = 0 AND F.retificador <> 1")
               + noPeriodo(QStringLiteral("F.data"))
               + QStringLiteral("GROUP BY F.agrupador, F.idSocio ORDER BY 4, 3, 7, 8");
-        values = {kPagSocial, s.codStr, de, depois};
+        values = {kPagSocial, s.codStr, s.codStr, de, depois};
     } else {
         const QString recibos =
             QStringLiteral("SELECT P.quantidade, P.valor * P.quantidade, CAST(R.nRecibo AS CHAR), R.data, ")
