@@ -328,7 +328,8 @@ private:
 void writeLines(QSqlDatabase db, const QString& codStr, const QVector<Line>& lines)
 {
     // Some hundred lines a statement: a month of a busy union is a few
-    // round trips, each well inside the server's packet limit.
+    // round trips, each well inside the server's packet limit. The side a
+    // line leaves blank holds an empty history, as the column's default.
     constexpr qsizetype kChunk = 200;
     for (qsizetype from = 0; from < lines.size(); from += kChunk) {
         const qsizetype to = std::min(lines.size(), from + kChunk);
@@ -337,7 +338,7 @@ void writeLines(QSqlDatabase db, const QString& codStr, const QVector<Line>& lin
         QVariantList values;
         for (qsizetype i = from; i < to; ++i) {
             const Line& l = lines[i];
-            sql += (i > from ? QStringLiteral(", ") : QString()) + QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?)");
+            sql += (i > from ? QStringLiteral(", ") : QString()) + QStringLiteral("(?, ?, ?, ?, COALESCE(?, ''), COALESCE(?, ''), ?, ?)");
             values << codStr << l.id << dates::toSql(l.data) << l.valor.toSql() << l.historico1 << l.historico2
                    << l.conta1 << l.conta2;
         }

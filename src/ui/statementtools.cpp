@@ -109,14 +109,16 @@ StatementTools::StatementTools(qv::TDM& dm, QWidget* parent) : QWidget(parent), 
     sistemas->setObjectName(QStringLiteral("cbSistemasConveniados"));
     sistemas->setPlaceholderText(QStringLiteral("Sistemas Conveniados"));
     sistemas->setCurrentIndex(-1);
-    eb->addWidget(u::caption(QStringLiteral("Sistemas Conveniados"), e));
+    eb->addWidget(new QLabel(QStringLiteral("Sistemas Conveniados"), e));
     eb->addWidget(sistemas);
     auto* periodo = new QGroupBox(QStringLiteral("Período de exportação"), e);
     auto* pg = new QGridLayout(periodo);
     exportaDe_ = new u::DateField(QStringLiteral("edtExportaDe"), dm_.dialogs(), periodo);
     exportaAte_ = new u::DateField(QStringLiteral("edtExportaAte"), dm_.dialogs(), periodo);
-    exportaDe_->setDate(QDate(hoje.year(), hoje.month(), 1));
-    exportaAte_->setDate(hoje);
+    // The accountant books closed months: the last one is offered.
+    const QDate mesAnterior = QDate(hoje.year(), hoje.month(), 1).addMonths(-1);
+    exportaDe_->setDate(mesAnterior);
+    exportaAte_->setDate(mesAnterior.addDays(mesAnterior.daysInMonth() - 1));
     pg->addWidget(u::caption(QStringLiteral("De:"), periodo), 0, 0);
     pg->addWidget(exportaDe_, 0, 1);
     pg->addWidget(u::caption(QStringLiteral("Até:"), periodo), 1, 0);

@@ -237,6 +237,11 @@ TEST_F(Diario, LinesByForm)
         const QList<L> got = fluxo1(kJ);
         EXPECT_EQ(got, want);
         EXPECT_EQ(o.id, want.size());
+        EXPECT_EQ(test::adminScalar(QStringLiteral("SELECT COUNT(*) FROM Fluxo1 WHERE codStr = ? AND "
+                                                   "(historico1 IS NULL OR historico2 IS NULL)"),
+                                    {kJ})
+                      .toInt(),
+                  0);
         // Debits equal credits in every group.
         QMap<int, qint64> balance;
         for (const L& l : got) {

@@ -122,6 +122,11 @@ TEST(RelatoriosUi, StatementChequesCodeAndJournal)
     // The journal: the choices nobody reads stay as they are, nothing is said.
     const qsizetype said = dialogs.messages.size();
     find<QCheckBox>(&tools, "chkExportarNotas")->setChecked(true);
+    // Offered: the last closed month; today's documents are asked for.
+    auto* exportaDe = find<ui::DateField>(&tools, "edtExportaDe");
+    EXPECT_EQ(exportaDe->date(), QDate(hoje.year(), hoje.month(), 1).addMonths(-1));
+    exportaDe->setDate(hoje);
+    find<ui::DateField>(&tools, "edtExportaAte")->setDate(hoje);
     find<QPushButton>(&tools, "btnGerarArquivoContabil")->click();
     EXPECT_EQ(dialogs.messages.size(), said);
     EXPECT_EQ(test::adminScalar(QStringLiteral("SELECT COUNT(*) FROM Fluxo1 WHERE codStr = ?"), {kU}).toInt(), 4);

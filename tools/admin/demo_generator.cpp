@@ -208,6 +208,7 @@ private:
     void writeLog();
     void writePeopleAndFirms();
     void writePayroll();
+    void writeExpenses();
     void writeCards();
     void writeOrders();
 
@@ -765,6 +766,97 @@ void UnionBuilder::writePayroll()
     }
 }
 
+// The union's own branch of exit accounts with a quarter of expenses
+// booked to it: exit receipts and bills paid by cheque, Pix or transfer
+// (so the till written above stays as it is), and the accounting
+// references the accountant's journal needs: the till's, the bank
+// accounts' and these accounts'.
+void UnionBuilder::writeExpenses()
+{
+    if (accountIds_.isEmpty())
+        return;
+    db::exec(db_, QStringLiteral("UPDATE Config SET rubricaCaixa = '1101' WHERE codstr = ?"), {plan_.code});
+    for (qsizetype i = 0; i < accountIds_.size(); ++i)
+        db::exec(db_, QStringLiteral("UPDATE Contas SET rubrica = ? WHERE id = ?"), {1201 + int(i), accountIds_[i]});
+
+    struct Conta {
+        int parent;  // index into ids, -1 for the principal
+        const char* code;
+        const char* name;
+        const char* contabil;
+    };
+    const Conta contas[] = {{-1, "007", "EVENTOS E MOBILIZAÇÃO", "4100"},
+                            {0, "007.001", "FESTA DO TRABALHADOR", "4110"},
+                            {1, "007.001.001", "SOM E PALCO", "4111"},
+                            {1, "007.001.002", "ALIMENTAÇÃO", "4112"},
+                            {0, "007.002", "ASSEMBLEIAS", "4120"}};
+    QVector<qint64> ids;
+    for (const Conta& c : contas)
+        ids << db::insert(db_,
+                          QStringLiteral("INSERT INTO RubricaS (codstr, pai, rubrica, descricao, contabil, status) "
+                                         "VALUES (?, ?, ?, ?, ?, 0)"),
+                          {plan_.code, c.parent < 0 ? qint64(1) : ids[c.parent], QString::fromLatin1(c.code),
+                           QString::fromUtf8(c.name), QString::fromLatin1(c.contabil)});
+
+    QVector<qint64> people, firms;
+    db::Query q = db::exec(db_, QStringLiteral("SELECT id FROM Pessoas WHERE codStr = ? AND status = 0 ORDER BY id"),
+                           {plan_.code});
+    while (q.next())
+        people << q.value(0).toLongLong();
+    q = db::exec(db_, QStringLiteral("SELECT id FROM Empresas WHERE codStr = ? AND status = 0 ORDER BY id"),
+                 {plan_.code});
+    while (q.next())
+        firms << q.value(0).toLongLong();
+    if (people.isEmpty() || firms.isEmpty())
+        return;
+
+    qint64 cheque = 850100 + rng_.below(800);
+    // The form's reference: a new cheque, or the account itself.
+    auto pagamento = [&](const QString& forma, qint64 conta) -> qint64 {
+        if (forma != QLatin1String("C"))
+            return conta;
+        return db::insert(db_, QStringLiteral("INSERT INTO Cheques (codStr, idConta, numero) VALUES (?, ?, ?)"),
+                          {plan_.code, conta, cheque++});
+    };
+    const QString formas[] = {QStringLiteral("C"), QStringLiteral("P"), QStringLiteral("T")};
+    for (int i = 0; i < 8; ++i) {
+        const QDate dia = randomDay(today_.addMonths(-3), today_);
+        const QString forma = formas[i % 3];
+        const qint64 conta = accountIds_[i % accountIds_.size()];
+        const int items = 1 + i % 2;
+        qint64 total = 0;
+        QVector<std::tuple<int, qint64, qint64>> lista;
+        for (int k = 0; k < items; ++k) {
+            const int quantidade = rng_.between(1, 3);
+            const qint64 valor = qint64(rng_.between(20, 400)) * 100 + rng_.below(100);
+            lista.push_back({quantidade, valor, ids[1 + rng_.below(int(ids.size()) - 1)]});
+            total += quantidade * valor;
+        }
+        qint64 doc = 0;
+        if (i % 2 == 0) {
+            const int numero =
+                db::scalar(db_, QStringLiteral("SELECT reciboS FROM Config WHERE codstr = ?"), {plan_.code}).toInt();
+            db::exec(db_, QStringLiteral("UPDATE Config SET reciboS = reciboS + 1 WHERE codstr = ?"), {plan_.code});
+            doc = db::insert(db_,
+                             QStringLiteral("INSERT INTO Recibos (status, codStr, tipo, nRecibo, nome, idNome, "
+                                            "pagamento, data, valor, idPagamento) VALUES (0, ?, 'S', ?, 'P', ?, ?, ?, ?, ?)"),
+                             {plan_.code, numero, people[i % people.size()], forma, dates::toSql(dia), money(total),
+                              pagamento(forma, conta)});
+        } else {
+            doc = db::insert(db_,
+                             QStringLiteral("INSERT INTO Notas (status, codStr, tipoNota, idEmpresa, pagamento, "
+                                            "idPagamento, data, valor, nDoc, Obs) VALUES (0, ?, ?, ?, ?, ?, ?, ?, ?, '')"),
+                             {plan_.code, i % 3, firms[i % firms.size()], forma, pagamento(forma, conta),
+                              dates::toSql(dia), money(total), digits(rng_, 6)});
+        }
+        for (const auto& [quantidade, valor, rubrica] : lista)
+            db::exec(db_,
+                     i % 2 == 0 ? QStringLiteral("INSERT INTO Produtos (idRec, quantidade, valor, idRubrica) VALUES (?, ?, ?, ?)")
+                                : QStringLiteral("INSERT INTO ProdutosN (idNota, quantidade, valor, idRubrica) VALUES (?, ?, ?, ?)"),
+                     {doc, quantidade, money(valor), rubrica});
+    }
+}
+
 void UnionBuilder::writeOrders()
 {
     // The season's offers and the members' orders of them: most still open,
@@ -859,6 +951,7 @@ UnionReport UnionBuilder::build()
     writeCards();
     writeCash();
     writePayroll();
+    writeExpenses();
     writeOrders();
     writeLog();
     report_.members = int(members_.size());
@@ -890,7 +983,7 @@ void clearUnion(QSqlDatabase db, const QString& code)
     db::exec(db, QStringLiteral("DELETE FROM DADOS WHERE cod = ?"), c);
     for (const char* t : {"Usa", "Log", "CONTROLE", "Config", "Diretoria", "vCaixa", "Recibos", "Notas", "Contas",
                           "RubricaE", "RubricaS", "Pessoas", "Empresas", "Folha", "Salarios", "HistoricoDelete",
-                          "Movimentacao", "Fluxo", "Servicos", "PedidosS", "Adicional", "Cheques"}) {
+                          "Movimentacao", "Fluxo", "Fluxo1", "Servicos", "PedidosS", "Adicional", "Cheques"}) {
         db::exec(db, QStringLiteral("DELETE FROM %1 WHERE codStr = ?").arg(QLatin1String(t)), c);
     }
 }
