@@ -228,8 +228,8 @@ void receiptMinimal(State& state)
 
 // --- receipt history: opened and a number located, big and small --------------
 
-// The exit history as the screen opens it: the count, the grid's first
-// screen, then a number typed into "Localizar" that lies deep in the list.
+// The exit history as the screen opens it: its first page, then a number
+// typed into "Localizar" that lies deep in the list.
 void historyOpen(State& state, const QString& code, int size)
 {
     Workstation w(QStringLiteral("bench-history-") + code);
@@ -241,9 +241,8 @@ void historyOpen(State& state, const QString& code, int size)
     LinkMeter meter(state);
     for (auto _ : state) {
         recibos::Historico h(printing::ReceiptSide::Saida, recibos::Pagina::Ativos);
-        h.reload(db, s);
-        h.fetch(db, s, 0, 29);
-        if (h.count() < size || !h.at(0) || h.locate(db, s, deep) < 0) {
+        h.open(db, s);
+        if (!h.canFetchMore() || !h.at(0) || h.locate(db, s, deep) < 0) {
             fail(state, QStringLiteral("the history of %1 did not open or locate %2").arg(code, deep));
             break;
         }

@@ -10,6 +10,7 @@
 #include "app/datamodule.h"
 #include "app/login.h"
 #include "cashbook/caixa.h"
+#include "cashbook/historico.h"
 #include "cashbook/recibos.h"
 #include "db/dates.h"
 #include "dues/dues.h"
@@ -122,6 +123,24 @@ TEST_F(RoundTrips, EverydayOperationsDoNotGrow)
     out.push_back({"cash exit receipt of three items", statementsOf(dm->db(), [&] { issued = recibos::salvar(*dm, exit); }),
                    9});
     ASSERT_TRUE(issued.ok) << issued.message.toStdString();
+
+    // The exit history, two rows a page: opened, scrolled a page on, and a
+    // number far down it located (found, then the list opened at it).
+    test::adminExec(QStringLiteral("INSERT INTO Recibos (status, codStr, tipo, nRecibo, nome, idNome, pagamento, "
+                                   "idPagamento, data, valor) "
+                                   "SELECT 0, ?, 'S', 500 + seq, 'S', ?, 'D', 0, CURDATE(), 1.00 FROM seq_1_to_8"),
+                    {kU, paying});
+    recibos::Historico history(printing::ReceiptSide::Saida, recibos::Pagina::Ativos, 2);
+    out.push_back({"receipt history opened", statementsOf(dm->db(), [&] { history.open(dm->db(), dm->session); }), 1});
+    out.push_back({"receipt history next page",
+                   statementsOf(dm->db(), [&] { history.fetchMore(dm->db(), dm->session); }), 1});
+    int located = -1;
+    out.push_back({"receipt number located", statementsOf(dm->db(), [&] {
+                       located = history.locate(dm->db(), dm->session, QStringLiteral("000502"));
+                   }),
+                   2});
+    ASSERT_GE(located, 0);
+    EXPECT_EQ(history.at(located)->numero, 502);
 
     out.push_back({"ledger load", statementsOf(dm->db(), [&] { dues::loadLedger(*dm, paying); }), 1});
 

@@ -1,6 +1,7 @@
 #include "cashbook/historico.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 #include <limits>
 
 #include "app/session.h"
@@ -18,7 +19,7 @@ const QString kNomeContraparte = QStringLiteral(
     "WHEN 'E' THEN (SELECT X.nome FROM Empresas X WHERE X.id = R.idNome AND X.codStr = R.codStr) END");
 
 const QString kColumns = QStringLiteral(
-    "SELECT R.id, %1, R.tipo, R.nome, R.idNome, R.pagamento, R.data, R.valor, %2, %3, %4, %5 ");
+    "SELECT R.id, %1, R.tipo, R.nome, R.idNome, R.pagamento, R.data, R.valor, %2, %3, %4, %5%6 ");
 
 QChar letter(const QVariant& v)
 {
@@ -149,106 +150,166 @@ Historico::Sql Historico::base(const Session& s) const
     return q;
 }
 
-void Historico::reload(QSqlDatabase db, const Session& s)
+void Historico::clear()
 {
     rows_.clear();
-    count_ = 0;
-    if (!allowed(s, Area::CashBook))
-        return;
-    const Sql q = base(s);
-    count_ = db::scalar(db, QStringLiteral("SELECT COUNT(*) ") + q.from + q.where, q.values).toInt();
+    held_.clear();
+    after_ = before_ = false;
+    ++generation_;
 }
 
-const LinhaHistorico* Historico::at(int row) const
-{
-    auto it = rows_.constFind(row);
-    return it == rows_.constEnd() ? nullptr : &it.value();
-}
-
-int Historico::rowOfId(qint64 id) const
-{
-    for (auto it = rows_.constBegin(); it != rows_.constEnd(); ++it)
-        if (it->id == id)
-            return it.key();
-    return -1;
-}
-
-void Historico::read(QSqlDatabase db, const Session& s, std::optional<std::pair<qint64, qint64>> key,
-                     bool ascending, int offset, int limit, int startRow)
+Historico::Statement Historico::page(const Session& s, const Posicao* from, bool after, bool inclusive, int limit,
+                              const QString& extra) const
 {
     Sql q = base(s);
     const QString n = numberColumn();
     const QString k = keyColumn();
-    QString sql = kColumns.arg(n, kNomeContraparte, pagina_ == Pagina::Excluidos ? QStringLiteral("H.data") : QStringLiteral("NULL"),
-                               pagina_ == Pagina::Excluidos ? QStringLiteral("H.motivo") : QStringLiteral("NULL"), k)
+    QString sql = kColumns.arg(n, kNomeContraparte,
+                               pagina_ == Pagina::Excluidos ? QStringLiteral("H.data") : QStringLiteral("NULL"),
+                               pagina_ == Pagina::Excluidos ? QStringLiteral("H.motivo") : QStringLiteral("NULL"), k, extra)
                   + q.from + q.where;
-    if (key) {
-        sql += ascending ? QStringLiteral(" AND (%1 > ? OR (%1 = ? AND %2 > ?))").arg(n, k)
-                         : QStringLiteral(" AND (%1 < ? OR (%1 = ? AND %2 < ?))").arg(n, k);
-        q.values << key->first << key->first << key->second;
+    if (from) {
+        // The list runs newest first: after a place means a smaller key.
+        const QString op = after ? QStringLiteral("<") : QStringLiteral(">");
+        sql += QStringLiteral(" AND (%1 %3 ? OR (%1 = ? AND %2 %4 ?))")
+                   .arg(n, k, op, inclusive ? op + QLatin1Char('=') : op);
+        q.values << from->numero << from->numero << from->chave;
     }
-    sql += ascending ? QStringLiteral(" ORDER BY %1 ASC, %2 ASC").arg(n, k)
-                     : QStringLiteral(" ORDER BY %1 DESC, %2 DESC").arg(n, k);
+    sql += after ? QStringLiteral(" ORDER BY %1 DESC, %2 DESC").arg(n, k)
+                 : QStringLiteral(" ORDER BY %1 ASC, %2 ASC").arg(n, k);
     sql += QStringLiteral(" LIMIT ?");
     q.values << limit;
-    if (!key) {
-        sql += QStringLiteral(" OFFSET ?");
-        q.values << offset;
-    }
-    db::Query r = db::exec(db, sql, q.values);
-    int row = startRow;
-    while (r.next()) {
-        if (row < 0 || row >= count_)
-            break;
-        LinhaHistorico l;
-        l.id = r.value(0).toLongLong();
-        l.numero = r.value(1).toLongLong();
-        l.tipo = letter(r.value(2));
-        l.nome = letter(r.value(3));
-        l.idNome = r.value(4).toLongLong();
-        l.pagamento = letter(r.value(5));
-        l.data = dates::fromSql(r.value(6));
-        l.valor = Money::fromSql(r.value(7));
-        l.extenso = r.value(8).toString();
-        l.exclusao = r.value(9).toDateTime();
-        l.motivo = r.value(10).toString();
-        l.chave = r.value(11).toLongLong();
-        rows_.insert(row, l);
-        row += ascending ? -1 : 1;
-    }
+    return {sql, q.values};
 }
 
-void Historico::fetch(QSqlDatabase db, const Session& s, int first, int last)
+namespace {
+
+LinhaHistorico readRow(const db::Query& r)
 {
+    LinhaHistorico l;
+    l.id = r.value(0).toLongLong();
+    l.numero = r.value(1).toLongLong();
+    l.tipo = letter(r.value(2));
+    l.nome = letter(r.value(3));
+    l.idNome = r.value(4).toLongLong();
+    l.pagamento = letter(r.value(5));
+    l.data = dates::fromSql(r.value(6));
+    l.valor = Money::fromSql(r.value(7));
+    l.extenso = r.value(8).toString();
+    l.exclusao = r.value(9).toDateTime();
+    l.motivo = r.value(10).toString();
+    l.chave = r.value(11).toLongLong();
+    return l;
+}
+
+// Newest first, as the list runs.
+bool before(Posicao a, Posicao b)
+{
+    return a.numero != b.numero ? a.numero > b.numero : a.chave > b.chave;
+}
+
+Posicao posicao(const LinhaHistorico& l)
+{
+    return {l.numero, l.chave};
+}
+
+}  // namespace
+
+QVector<LinhaHistorico> Historico::take(db::Query& q, int limit, bool& more)
+{
+    QVector<LinhaHistorico> out;
+    int n = 0;
+    more = false;
+    while (q.next()) {
+        if (n++ == limit) {
+            more = true;  // the row past the page: there is more to read
+            break;
+        }
+        LinhaHistorico l = readRow(q);
+        if (held_.contains(l.chave))
+            continue;
+        held_.insert(l.chave);
+        out.push_back(l);
+    }
+    return out;
+}
+
+void Historico::open(QSqlDatabase db, const Session& s)
+{
+    clear();
     if (!allowed(s, Area::CashBook))
         return;
-    first = std::max(first, 0);
-    last = std::min(last, count_ - 1);
-    for (int r = first; r <= last; ++r) {
-        if (rows_.contains(r))
-            continue;
-        if (const LinhaHistorico* above = at(r - 1)) {
-            read(db, s, std::make_pair(above->numero, above->chave), false, 0, pageSize_, r);
-        } else {
-            // A held row below within a page: read upwards from it.
-            int below = -1;
-            for (int j = r + 1; j <= std::min(count_ - 1, r + pageSize_); ++j)
-                if (rows_.contains(j)) {
-                    below = j;
-                    break;
-                }
-            if (below >= 0) {
-                const LinhaHistorico& b = rows_[below];
-                read(db, s, std::make_pair(b.numero, b.chave), true, 0, below - std::max(0, below - pageSize_),
-                     below - 1);
-            } else {
-                read(db, s, std::nullopt, false, r, pageSize_, r);
-            }
-        }
-        // Rows that vanished meanwhile leave holes; never read the same one twice.
-        if (!rows_.contains(r))
-            break;
+    const Statement q = page(s, nullptr, true, false, pageSize_ + 1);
+    db::Query r = db::exec(db, q.text, q.values);
+    rows_ = take(r, pageSize_, after_);
+}
+
+int Historico::openAt(QSqlDatabase db, const Session& s, Posicao at, bool inclusive)
+{
+    clear();
+    if (!allowed(s, Area::CashBook))
+        return -1;
+    // Both directions in one statement; a column tells them apart.
+    const Statement down = page(s, &at, true, inclusive, pageSize_ + 1, QStringLiteral(", 0"));
+    const Statement up = page(s, &at, false, false, pageSize_ + 1, QStringLiteral(", 1"));
+    db::Query r = db::exec(db, QStringLiteral("(%1) UNION ALL (%2)").arg(down.text, up.text), down.values + up.values);
+    QVector<LinhaHistorico> below, above;
+    while (r.next()) {
+        LinhaHistorico l = readRow(r);
+        (r.value(12).toInt() == 0 ? below : above).push_back(l);
     }
+    std::stable_sort(below.begin(), below.end(), [](const auto& a, const auto& b) { return before(posicao(a), posicao(b)); });
+    std::stable_sort(above.begin(), above.end(), [](const auto& a, const auto& b) { return before(posicao(b), posicao(a)); });
+    after_ = below.size() > pageSize_;
+    before_ = above.size() > pageSize_;
+    below.resize(std::min<qsizetype>(below.size(), pageSize_));
+    above.resize(std::min<qsizetype>(above.size(), pageSize_));
+    std::reverse(above.begin(), above.end());
+    for (const QVector<LinhaHistorico>* part : {&above, &below})
+        for (const LinhaHistorico& l : *part)
+            if (!held_.contains(l.chave)) {
+                held_.insert(l.chave);
+                rows_.push_back(l);
+            }
+    if (rows_.isEmpty())
+        return -1;
+    for (int row = 0; row < rows_.size(); ++row)
+        if (before(at, posicao(rows_[row])) || (inclusive && !before(posicao(rows_[row]), at)))
+            return row;
+    return int(rows_.size()) - 1;
+}
+
+int Historico::fetchMore(QSqlDatabase db, const Session& s)
+{
+    if (!after_ || rows_.isEmpty() || !allowed(s, Area::CashBook))
+        return 0;
+    const Posicao last{rows_.back().numero, rows_.back().chave};
+    const Statement q = page(s, &last, true, false, pageSize_ + 1);
+    db::Query r = db::exec(db, q.text, q.values);
+    const QVector<LinhaHistorico> more = take(r, pageSize_, after_);
+    rows_ += more;
+    return int(more.size());
+}
+
+int Historico::fetchAbove(QSqlDatabase db, const Session& s)
+{
+    if (!before_ || rows_.isEmpty() || !allowed(s, Area::CashBook))
+        return 0;
+    const Posicao first{rows_.front().numero, rows_.front().chave};
+    const Statement q = page(s, &first, false, false, pageSize_ + 1);
+    db::Query r = db::exec(db, q.text, q.values);
+    QVector<LinhaHistorico> more = take(r, pageSize_, before_);
+    std::reverse(more.begin(), more.end());
+    rows_ = more + rows_;
+    return int(more.size());
+}
+
+int Historico::rowOfId(qint64 id) const
+{
+    for (int row = 0; row < rows_.size(); ++row)
+        if (rows_[row].id == id)
+            return row;
+    return -1;
 }
 
 int Historico::locate(QSqlDatabase db, const Session& s, const QString& text)
@@ -275,24 +336,13 @@ int Historico::locate(QSqlDatabase db, const Session& s, const QString& text)
                                q.values);
     if (!found.next())
         return -1;
-    const qint64 numero = found.value(0).toLongLong();
-    const qint64 chave = found.value(1).toLongLong();
-    for (auto it = rows_.constBegin(); it != rows_.constEnd(); ++it)
-        if (it->numero == numero && it->chave == chave)
-            return it.key();
-    Sql c = base(s);
-    c.values << numero << numero << chave;
-    const int row = db::scalar(db,
-                               QStringLiteral("SELECT COUNT(*) ") + c.from + c.where
-                                   + QStringLiteral(" AND (%1 > ? OR (%1 = ? AND %2 > ?))").arg(n, k),
-                               c.values)
-                        .toInt();
-    if (row >= count_)
-        count_ = row + 1;  // written since the count was read
-    // The page from the receipt found on; the rows above it come by a seek
-    // upwards when the grid shows them.
-    read(db, s, std::make_pair(numero, chave + 1), false, 0, pageSize_, row);
-    return rows_.contains(row) ? row : -1;
+    const Posicao at{found.value(0).toLongLong(), found.value(1).toLongLong()};
+    for (int row = 0; row < rows_.size(); ++row)
+        if (rows_[row].numero == at.numero && rows_[row].chave == at.chave)
+            return row;
+    // Far from the rows held: the list opens at it, whatever lies between
+    // is never read.
+    return openAt(db, s, at, true);
 }
 
 }  // namespace qv::recibos

@@ -1,23 +1,28 @@
 #pragma once
 // The receipt histories "Ativos" and "Excluídos" of the exit and entry
-// screens, read a page at a time as the grid scrolls: opening a history of
-// 100,000 receipts reads its count and the rows on show, as one of 1,000
-// does, and finding a number reads that number's neighbourhood only.
+// screens. A history holds a stretch of its list, read a page at a time
+// by seeking from the rows at either end of it (the list's order, number
+// then id, bound): opening one of 100,000 receipts reads the first page,
+// as one of 1,000 does, nothing counts the list, and a number found opens
+// the stretch at that receipt instead of counting the rows before it.
 
 #include <QChar>
 #include <QDate>
 #include <QDateTime>
-#include <QHash>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QString>
 #include <QVariantList>
-#include <optional>
+#include <QVector>
 
 #include "db/money.h"
 #include "printing/receiptnumbers.h"
 
 namespace qv {
 struct Session;
+}
+namespace qv::db {
+class Query;
 }
 
 namespace qv::recibos {
@@ -57,9 +62,15 @@ struct LinhaHistorico {
     qint64 chave = 0;       // second sort key: Recibos.id, or HistoricoDelete.id on Excluídos
 };
 
+// A place in a list's order: number, then the second key (newest first).
+struct Posicao {
+    qint64 numero = 0;
+    qint64 chave = 0;
+};
+
 // One history page of one screen. Not thread-safe; the reads throw
 // db::DbError and the caller runs them through the lost-link handler.
-// A session without the cash book reads nothing: the count is 0.
+// A session without the cash book reads nothing.
 class Historico {
 public:
     Historico(printing::ReceiptSide lado, Pagina pagina, int pageSize = 100);
@@ -69,20 +80,34 @@ public:
     void setFiltro(const Filtro& f) { filtro_ = f; }
     const Filtro& filtro() const { return filtro_; }
 
-    // Reads the count again and forgets every row held.
-    void reload(QSqlDatabase db, const Session& s);
-    int count() const { return count_; }
-    bool loaded(int row) const { return rows_.contains(row); }
-    // The row, when held; nullptr otherwise.
-    const LinhaHistorico* at(int row) const;
-    // Reads the rows of [first, last] that are not held, from a held
-    // neighbour where there is one (a seek on the number), else by position.
-    void fetch(QSqlDatabase db, const Session& s, int first, int last);
-    // Row of the first receipt, in the list's order, whose number begins
-    // with `text` (digits); its page is read. -1 when none.
-    int locate(QSqlDatabase db, const Session& s, const QString& text);
-    // Row of the receipt with that id, when it is held.
+    // Forgets the rows held and reads the first page.
+    void open(QSqlDatabase db, const Session& s);
+    // Forgets the rows held and reads the list around a place, in one
+    // statement: a page from it on (the row at it included when
+    // `inclusive`) and a page before it. Returns the row of the first one
+    // from the place on, the last row when none is left after it, -1 when
+    // the list is empty.
+    int openAt(QSqlDatabase db, const Session& s, Posicao at, bool inclusive);
+
+    int size() const { return int(rows_.size()); }
+    // The row; nullptr out of range.
+    const LinhaHistorico* at(int row) const { return row >= 0 && row < rows_.size() ? &rows_[row] : nullptr; }
+    // More rows after the last one held / before the first one held.
+    bool canFetchMore() const { return after_; }
+    bool canFetchAbove() const { return before_; }
+    // Reads the page after the last row held; returns the rows added.
+    int fetchMore(QSqlDatabase db, const Session& s);
+    // Reads the page before the first row held and puts it in front; the
+    // rows held move down by the count returned.
+    int fetchAbove(QSqlDatabase db, const Session& s);
     int rowOfId(qint64 id) const;
+    // "Localizar Recibo Nº:": row of the first receipt, in the list's
+    // order, whose number (as the grid shows it) begins with `text`; when
+    // it is not held the list is opened at it. -1 when none, the rows held
+    // left as they were.
+    int locate(QSqlDatabase db, const Session& s, const QString& text);
+    // Changes whenever the rows held are replaced instead of extended.
+    int generation() const { return generation_; }
 
 private:
     struct Sql {
@@ -90,21 +115,33 @@ private:
         QString where;    // conditions, filter included
         QVariantList values;
     };
+    struct Statement {
+        QString text;
+        QVariantList values;
+    };
     Sql base(const Session& s) const;
     QString numberColumn() const;
     QString keyColumn() const;
-    // Reads up to `limit` rows after (descending) or before (ascending) the
-    // key, or from `offset` when no key is given, and holds them from
-    // `startRow` on (downwards when ascending).
-    void read(QSqlDatabase db, const Session& s, std::optional<std::pair<qint64, qint64>> key, bool ascending,
-              int offset, int limit, int startRow);
+    // The list's statement seeking from a place: the rows after it in the
+    // list's order (or before it, read backwards), at most `limit`, with
+    // `extra` columns after the row's own.
+    Statement page(const Session& s, const Posicao* from, bool after, bool inclusive, int limit,
+             const QString& extra = {}) const;
+    // Reads rows of a page statement, skipping a row already held (a
+    // deletion record joined to two deleted receipts of its number shows
+    // once). `more` tells whether a row past `limit` came.
+    QVector<LinhaHistorico> take(db::Query& q, int limit, bool& more);
+    void clear();
 
     printing::ReceiptSide lado_;
     Pagina pagina_;
     int pageSize_;
     Filtro filtro_;
-    int count_ = 0;
-    QHash<int, LinhaHistorico> rows_;
+    QVector<LinhaHistorico> rows_;
+    QSet<qint64> held_;  // chave of the rows held
+    bool after_ = false;
+    bool before_ = false;
+    int generation_ = 0;
 };
 
 }  // namespace qv::recibos

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QScopeGuard>
 #include <QScopedValueRollback>
 #include <QTabWidget>
@@ -25,9 +26,17 @@ using qv::printing::ReceiptSide;
 
 namespace {
 
-// A grid asks for the rows on show; a page more on either side is read
-// with them, so scrolling by a screen or two reads nothing.
+// Rows read at a time; a screen shows about twenty.
 constexpr int kPage = 100;
+
+// After rows came or went the grid lays itself out later; scrolling before
+// that would be measured against the rows of before (and, clamped to their
+// end, ask for the next page).
+void scrollTo(QTableView* v, const QModelIndex& index, QAbstractItemView::ScrollHint hint)
+{
+    v->doItemsLayout();
+    v->scrollTo(index, hint);
+}
 
 }  // namespace
 
@@ -35,76 +44,99 @@ ReciboHistoryModel::ReciboHistoryModel(qv::TDM& dm, qv::Dialogs& dialogs, Receip
                                        QObject* parent)
     : QAbstractTableModel(parent), dm_(dm), dialogs_(dialogs), list_(lado, pagina, kPage)
 {
-    pending_.setSingleShot(true);
-    pending_.setInterval(0);
-    connect(&pending_, &QTimer::timeout, this, &ReciboHistoryModel::fetchPending);
+}
+
+template <class F>
+bool ReciboHistoryModel::read(F&& work, r::Historico& into)
+{
+    try {
+        return dm_.run([&] { work(into); });
+    } catch (const qv::db::DbError& e) {
+        dialogs_.message(qv::failureMessage(e));
+    }
+    return false;
 }
 
 bool ReciboHistoryModel::reload()
 {
-    bool ok = false;
+    r::Historico fresh = list_;
+    const bool ok = read([&](r::Historico& h) { h.open(dm_.db(), dm_.session); }, fresh);
     beginResetModel();
-    try {
-        ok = dm_.run([&] {
-            list_.reload(dm_.db(), dm_.session);
-            list_.fetch(dm_.db(), dm_.session, 0, kPage - 1);
-        });
-    } catch (const qv::db::DbError& e) {
-        dialogs_.message(qv::failureMessage(e));
+    if (!ok) {
+        // Nothing shown is better than rows that may be gone.
+        fresh = r::Historico(list_.lado(), list_.pagina(), kPage);
+        fresh.setFiltro(list_.filtro());
     }
-    if (!ok)
-        list_ = r::Historico(list_.lado(), list_.pagina(), kPage);
+    list_ = fresh;
     endResetModel();
     return ok;
 }
 
-void ReciboHistoryModel::ensure(int first, int last)
+int ReciboHistoryModel::reopenAt(r::Posicao at, bool inclusive)
 {
-    bool missing = false;
-    for (int row = std::max(0, first); row <= std::min(last, list_.count() - 1) && !missing; ++row)
-        missing = !list_.loaded(row);
-    if (!missing)
-        return;
-    try {
-        dm_.run([&] { list_.fetch(dm_.db(), dm_.session, first, last); });
-    } catch (const qv::db::DbError& e) {
-        dialogs_.message(qv::failureMessage(e));
-        return;
-    }
-    emit dataChanged(index(std::max(0, first), 0), index(std::min(last, rowCount() - 1), columnCount() - 1));
+    r::Historico fresh = list_;
+    int row = -1;
+    if (!read([&](r::Historico& h) { row = h.openAt(dm_.db(), dm_.session, at, inclusive); }, fresh))
+        return reload() && rowCount() > 0 ? 0 : -1;
+    beginResetModel();
+    list_ = fresh;
+    endResetModel();
+    return row;
 }
 
 int ReciboHistoryModel::locate(const QString& text)
 {
+    r::Historico moved = list_;
     int row = -1;
-    const int before = list_.count();
-    try {
-        dm_.run([&] { row = list_.locate(dm_.db(), dm_.session, text); });
-    } catch (const qv::db::DbError& e) {
-        dialogs_.message(qv::failureMessage(e));
+    if (!read([&](r::Historico& h) { row = h.locate(dm_.db(), dm_.session, text); }, moved) || row < 0)
         return -1;
+    if (moved.generation() != list_.generation()) {
+        beginResetModel();
+        list_ = moved;
+        endResetModel();
     }
-    // A receipt written elsewhere since the count: the grid grows to it.
-    if (list_.count() > before) {
-        beginInsertRows({}, before, list_.count() - 1);
-        endInsertRows();
-    }
-    if (row >= 0)
-        emit dataChanged(index(row, 0), index(std::min(row + kPage, rowCount() - 1), columnCount() - 1));
     return row;
 }
 
-void ReciboHistoryModel::fetchPending()
+bool ReciboHistoryModel::canFetchMore(const QModelIndex& parent) const
 {
-    const int first = pendingFirst_, last = pendingLast_;
-    pendingFirst_ = pendingLast_ = -1;
-    if (first >= 0)
-        ensure(first - kPage / 2, last + kPage / 2);
+    return !parent.isValid() && list_.canFetchMore();
+}
+
+void ReciboHistoryModel::fetchMore(const QModelIndex& parent)
+{
+    if (parent.isValid() || !list_.canFetchMore())
+        return;
+    r::Historico more = list_;
+    int added = 0;
+    if (!read([&](r::Historico& h) { added = h.fetchMore(dm_.db(), dm_.session); }, more))
+        return;
+    if (added > 0)
+        beginInsertRows({}, list_.size(), list_.size() + added - 1);
+    list_ = more;
+    if (added > 0)
+        endInsertRows();
+}
+
+int ReciboHistoryModel::fetchAbove()
+{
+    if (!list_.canFetchAbove())
+        return 0;
+    r::Historico more = list_;
+    int added = 0;
+    if (!read([&](r::Historico& h) { added = h.fetchAbove(dm_.db(), dm_.session); }, more))
+        return 0;
+    if (added > 0)
+        beginInsertRows({}, 0, added - 1);
+    list_ = more;
+    if (added > 0)
+        endInsertRows();
+    return added;
 }
 
 int ReciboHistoryModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : list_.count();
+    return parent.isValid() ? 0 : list_.size();
 }
 
 int ReciboHistoryModel::columnCount(const QModelIndex& parent) const
@@ -120,18 +152,12 @@ QVariant ReciboHistoryModel::data(const QModelIndex& index, int role) const
         return {};
     const bool ativos = list_.pagina() == r::Pagina::Ativos;
     // "Nº Recibo", "Nome", "Data", "Valor" / "Recibo", "Exclusão", "Motivo exclusão", "Valor", "Nome"
-    const int valor = ativos ? 3 : 3;
+    constexpr int valor = 3;
     if (role == Qt::TextAlignmentRole)
         return index.column() == valor ? QVariant(Qt::AlignRight | Qt::AlignVCenter) : QVariant();
     const r::LinhaHistorico* l = list_.at(index.row());
-    if (!l) {
-        // Asked for while scrolling: read with its neighbours once the
-        // grid is done asking.
-        pendingFirst_ = pendingFirst_ < 0 ? index.row() : std::min(pendingFirst_, index.row());
-        pendingLast_ = std::max(pendingLast_, index.row());
-        pending_.start();
+    if (!l)
         return {};
-    }
     if (ativos) {
         switch (index.column()) {
         case 0: return qv::printing::seisDigitos(l->numero);
@@ -257,6 +283,9 @@ QTableView* ReciboHistory::grid(ReciboHistoryModel* model, const QString& name)
     v->horizontalHeader()->setStretchLastSection(false);
     v->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     connect(v->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &ReciboHistory::showDetails);
+    // Queued: the bar also moves while the model is being reset.
+    connect(v->verticalScrollBar(), &QScrollBar::valueChanged, this, [this, v, model] { fetchAbove(v, model); },
+            Qt::QueuedConnection);
     connect(model, &QAbstractItemModel::modelReset, this, [this, v, model] {
         const bool ativos = model == ativos_;
         v->setColumnWidth(0, 70);
@@ -268,6 +297,17 @@ QTableView* ReciboHistory::grid(ReciboHistoryModel* model, const QString& name)
         showDetails();
     });
     return v;
+}
+
+void ReciboHistory::fetchAbove(QTableView* v, ReciboHistoryModel* model)
+{
+    QScrollBar* bar = v->verticalScrollBar();
+    if (bar->value() != bar->minimum() || !model->canFetchAbove())
+        return;
+    const int top = v->rowAt(0);
+    const int added = model->fetchAbove();
+    if (added > 0 && top >= 0)
+        scrollTo(v, model->index(top + added, 0), QAbstractItemView::PositionAtTop);
 }
 
 void ReciboHistory::reload()
@@ -382,14 +422,21 @@ void ReciboHistory::excluir()
     // A split that also paid other documents leaves its cash to the clerk.
     if (!out.aviso.isEmpty())
         dialogs_.message(out.aviso);
-    const int row = gridAtivos_->currentIndex().row();
     {
         const QScopedValueRollback quiet(quiet_, true);
+        // The list is read again from where the receipt was: the next one
+        // is selected at the same height in the grid.
+        const int row = gridAtivos_->currentIndex().row();
+        const int height = std::max(0, row - std::max(0, gridAtivos_->rowAt(0)));
+        const r::LinhaHistorico* l = ativos_->line(row);
+        const r::Posicao place = l ? r::Posicao{l->numero, l->chave} : r::Posicao{};
+        const int next = l ? ativos_->reopenAt(place, false) : (ativos_->reload() && ativos_->rowCount() > 0 ? 0 : -1);
         // The receipt just deleted is on the deleted page at once.
-        ativos_->reload();
         excluidos_->reload();
-        if (ativos_->rowCount() > 0)
-            gridAtivos_->selectRow(std::min(row, ativos_->rowCount() - 1));
+        if (next >= 0) {
+            scrollTo(gridAtivos_, ativos_->index(std::max(0, next - height), 0), QAbstractItemView::PositionAtTop);
+            gridAtivos_->selectRow(next);
+        }
     }
     showDetails();
     emit changed();
@@ -413,6 +460,6 @@ void ReciboHistory::localizar(const QString& text)
     const int row = m->locate(text);
     if (row < 0)
         return;
+    scrollTo(v, m->index(row, 0), QAbstractItemView::PositionAtCenter);
     v->selectRow(row);
-    v->scrollTo(m->index(row, 0), QAbstractItemView::PositionAtCenter);
 }

@@ -1,10 +1,10 @@
 #pragma once
 // "Histórico de Recibos" of the exit or entry screen: the pages "Ativos"
-// and "Excluídos", read a page at a time as the grid scrolls, the number
-// search, the filter, the two detail boxes, "Reimprimir" and "Excluir".
+// and "Excluídos", read a page at a time as the grid scrolls either way,
+// the number search, the filter, the two detail boxes, "Reimprimir" and
+// "Excluir".
 
 #include <QAbstractTableModel>
-#include <QTimer>
 #include <QWidget>
 #include <memory>
 
@@ -23,8 +23,9 @@ class Dialogs;
 class TDM;
 }
 
-// The rows of one history page; a row not read yet shows empty and is
-// read (with its neighbours) right after the grid asked for it.
+// The rows of one history page as far as they have been read: the grid
+// reads the next page as it is scrolled to the end (fetchMore), and the
+// page before the first row held when scrolled to the top (fetchAbove).
 class ReciboHistoryModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -32,29 +33,36 @@ public:
                        QObject* parent = nullptr);
 
     qv::recibos::Historico& list() { return list_; }
-    // Reads the count again and forgets the rows held; false when the read failed.
+    // Reads the first page again; false when the read failed.
     bool reload();
-    // Reads the rows of [first, last] not held yet.
-    void ensure(int first, int last);
-    // The row, when it has been read.
+    // Reads the list again around a place (Historico::openAt); the row
+    // to select, -1 when the list is empty or the read failed.
+    int reopenAt(qv::recibos::Posicao at, bool inclusive);
+    // The row; nullptr out of range.
     const qv::recibos::LinhaHistorico* line(int row) const { return list_.at(row); }
-    // Row of the first receipt whose number begins with the text; -1 when none.
+    // Row of the first receipt whose number begins with the text, the
+    // list opened at it when it is far; -1 when none (nothing changes).
     int locate(const QString& text);
+    bool canFetchAbove() const { return list_.canFetchAbove(); }
+    // Puts the page before the first row in front; the rows added.
+    int fetchAbove();
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation o, int role) const override;
+    bool canFetchMore(const QModelIndex& parent) const override;
+    void fetchMore(const QModelIndex& parent) override;
 
 private:
-    void fetchPending();
+    // Runs a read on a copy of the list and takes it when it succeeded:
+    // the grid never sees rows the list does not hold.
+    template <class F>
+    bool read(F&& work, qv::recibos::Historico& into);
 
     qv::TDM& dm_;
     qv::Dialogs& dialogs_;
     qv::recibos::Historico list_;
-    mutable int pendingFirst_ = -1;
-    mutable int pendingLast_ = -1;
-    mutable QTimer pending_;
 };
 
 class ReciboHistory : public QWidget {
@@ -84,6 +92,9 @@ private:
     QTableView* grid(ReciboHistoryModel* model, const QString& name);
     void showDetails();
     void pageChanged();
+    // Reads the page before the first row when the grid is scrolled to
+    // its top, keeping the rows on show where they were.
+    void fetchAbove(QTableView* v, ReciboHistoryModel* model);
 
     qv::TDM& dm_;
     qv::Dialogs& dialogs_;

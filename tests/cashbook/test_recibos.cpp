@@ -389,8 +389,8 @@ TEST_F(Recibos, SaveRefusalsWriteNothing)
     EXPECT_EQ(salvar(*limited, in).message, kNoTabPermission);
     EXPECT_EQ(excluir(*limited, ReceiptSide::Saida, 1).message, kNoTabPermission);
     Historico h(ReceiptSide::Saida, Pagina::Ativos);
-    h.reload(limited->db(), limited->session);
-    EXPECT_EQ(h.count(), 0);
+    h.open(limited->db(), limited->session);
+    EXPECT_EQ(h.size(), 0);
     EXPECT_EQ(counter("reciboS"), before);
 }
 
@@ -509,15 +509,12 @@ TEST_F(Recibos, HistoriesListTheirKindsOfTheirUnion)
     auto listed = [&](ReceiptSide lado, Pagina p, int pageSize = 100, TDM* at = nullptr) {
         TDM& dm = at ? *at : *ws;
         Historico list(lado, p, pageSize);
-        list.reload(dm.db(), dm.session);
-        list.fetch(dm.db(), dm.session, 0, list.count() - 1);
+        list.open(dm.db(), dm.session);
+        while (list.canFetchMore())
+            list.fetchMore(dm.db(), dm.session);
         QStringList rows;
-        for (int r = 0; r < list.count(); ++r) {
+        for (int r = 0; r < list.size(); ++r) {
             const LinhaHistorico* l = list.at(r);
-            if (!l) {
-                rows << QStringLiteral("?");
-                continue;
-            }
             rows << QStringLiteral("%1%2 %3 %4%5").arg(l->tipo).arg(l->numero).arg(l->extenso, l->valor.toPlain(),
                                                                                  p == Pagina::Excluidos
                                                                                      ? QStringLiteral(" ") + l->motivo
@@ -554,8 +551,8 @@ TEST_F(Recibos, HistoriesListTheirKindsOfTheirUnion)
     };
     for (const auto& [filtro, n] : filters) {
         filtered.setFiltro(filtro);
-        filtered.reload(ws->db(), ws->session);
-        EXPECT_EQ(filtered.count(), n) << filtro.texto.toStdString();
+        filtered.open(ws->db(), ws->session);
+        EXPECT_EQ(filtered.size(), n) << filtro.texto.toStdString();
     }
 
     // Details of the selected receipt: the order's product, no extra text.
@@ -585,9 +582,6 @@ TEST_F(Recibos, LocatesNumbersByTheirSixDigitText)
     rawReceipt(u, 'S', 1234567, 'D', 'P', h.pessoa, 100);
     rawReceipt(u, 'S', 12345678, 'D', 'P', h.pessoa, 100);
 
-    Historico list(ReceiptSide::Saida, Pagina::Ativos, 20);
-    list.reload(ws->db(), ws->session);
-    ASSERT_EQ(list.count(), 302);
     struct Case {
         const char* text;
         qint64 numero;  // 0: not found
@@ -596,24 +590,143 @@ TEST_F(Recibos, LocatesNumbersByTheirSixDigitText)
                           {"000001", 1},   {"3", 0},        {"abc", 0},    {"", 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
+        Historico list(ReceiptSide::Saida, Pagina::Ativos, 20);
+        list.open(ws->db(), ws->session);
+        const int generation = list.generation();
         const int row = list.locate(ws->db(), ws->session, QString::fromLatin1(c.text));
         if (c.numero == 0) {
             EXPECT_EQ(row, -1);
+            EXPECT_EQ(list.generation(), generation) << "a number not found leaves the rows held";
+            EXPECT_EQ(list.size(), 20);
             continue;
         }
         ASSERT_GE(row, 0);
         ASSERT_NE(list.at(row), nullptr);
         EXPECT_EQ(list.at(row)->numero, c.numero);
+        // A number far down opens the list at it; the rows before it come
+        // page by page as the grid is scrolled up, down to the first.
+        EXPECT_LE(list.size(), 40);
+        int found = row;
+        while (list.canFetchAbove())
+            found += list.fetchAbove(ws->db(), ws->session);
         // Rows are newest first: the position is the count of larger numbers.
-        const qint64 expectedRow = c.numero > 300 ? 0 : 2 + (300 - c.numero);
-        EXPECT_EQ(row, expectedRow);
-        // The rows above the one found come from a seek upwards.
-        list.fetch(ws->db(), ws->session, std::max(0, row - 3), row);
-        for (int r = std::max(0, row - 3); r < row; ++r) {
-            ASSERT_NE(list.at(r), nullptr);
-            EXPECT_GT(list.at(r)->numero, c.numero);
-        }
+        EXPECT_EQ(found, c.numero > 300 ? 0 : 2 + (300 - c.numero));
+        EXPECT_EQ(list.at(found)->numero, c.numero);
+        EXPECT_EQ(list.at(0)->numero, 12345678);
     }
+    test::dropUnion(u);
+}
+
+// The list walked page by page, down from its top, up from its end and
+// both ways from its middle, against the same list read whole.
+TEST_F(Recibos, PagesFollowTheListWithoutGapOrRepeat)
+{
+    const QString u = QStringLiteral("7626");
+    test::makeUnion(u);
+    const int usa = test::addUser(u, QStringLiteral("CAIXA"), QStringLiteral("x"), {.master = true});
+    const Fixture h = makeFixture(u);
+    ScriptedDialogs d;
+    auto ws = test::loggedIn(d, QStringLiteral("recibos-pages"), u, usa);
+    // Numbers given three times over (a counter set back by hand in the
+    // old system), two counterparts in turn, and rows no page lists.
+    for (int i = 0; i < 30; ++i)
+        rawReceipt(u, i % 5 == 0 ? 'Z' : 'S', 10 - i / 3, 'D', i % 2 ? 'P' : 'E', i % 2 ? h.pessoa : h.empresa,
+                   100 + i);
+    rawReceipt(u, 'S', 5, 'A', 'P', h.pessoa, 1);     // accumulated
+    rawReceipt(u, 'S', 5, 'D', 'P', h.pessoa, 2, 1);  // deleted
+    rawReceipt(u, 'E', 5, 'D', 'P', h.pessoa, 3);     // the other screen's
+    // Deletion records: two of one number, and one whose number two
+    // deleted receipts share (each record shows once).
+    rawReceipt(u, 'Z', 5, 'D', 'P', h.pessoa, 4, 1);
+    const QString hist =
+        QStringLiteral("INSERT INTO HistoricoDelete (CodStr, tipo, recibo, data, motivo) VALUES (?, 1, ?, NOW(), ?)");
+    for (int i = 0; i < 6; ++i)
+        test::adminExec(hist, {u, i < 2 ? 5 : 3 + i, QStringLiteral("motivo %1").arg(i)});
+
+    auto ids = [&](Pagina p, const Filtro& filtro) {
+        const QString sql =
+            p == Pagina::Ativos
+                ? QStringLiteral("SELECT R.id FROM Recibos R WHERE R.codStr = ? AND R.status = 0 AND R.pagamento <> 'A' "
+                                 "AND R.tipo IN ('S', 'Z') AND (? OR R.nome = 'P') ORDER BY R.nRecibo DESC, R.id DESC")
+                : QStringLiteral("SELECT H.id FROM HistoricoDelete H WHERE H.CodStr = ? AND H.tipo = 1 AND ? "
+                                 "ORDER BY H.recibo DESC, H.id DESC");
+        QVector<qint64> out;
+        db::Query q = db::exec(test::adminDb(), sql, {u, filtro.vazio() ? 1 : 0});
+        while (q.next())
+            out << q.value(0).toLongLong();
+        return out;
+    };
+    auto held = [](const Historico& list) {
+        QVector<qint64> out;
+        for (int r = 0; r < list.size(); ++r)
+            out << list.at(r)->chave;
+        return out;
+    };
+    const Filtro nobody;
+    const Filtro silva{Filtro::Campo::Nome, QStringLiteral("silva")};
+    for (Pagina p : {Pagina::Ativos, Pagina::Excluidos})
+        for (const Filtro& filtro : {nobody, silva}) {
+            if (p == Pagina::Excluidos && !filtro.vazio())
+                continue;
+            const QVector<qint64> whole = ids(p, filtro);
+            ASSERT_GE(whole.size(), p == Pagina::Ativos ? 15 : 6);
+            for (int pageSize : {1, 2, 3, 4, 7, 100}) {
+                SCOPED_TRACE(testing::Message() << (p == Pagina::Ativos ? "Ativos" : "Excluídos") << " filter '"
+                                                << filtro.texto.toStdString() << "' page " << pageSize);
+                Historico list(ReceiptSide::Saida, p, pageSize);
+                list.setFiltro(filtro);
+                list.open(ws->db(), ws->session);
+                EXPECT_FALSE(list.canFetchAbove());
+                // A page counts the rows the join gave: a deletion record
+                // joined twice takes two places of it.
+                const bool exact = p == Pagina::Ativos;
+                if (exact) {
+                    EXPECT_EQ(list.size(), std::min<qsizetype>(pageSize, whole.size()));
+                }
+                while (list.canFetchMore())
+                    list.fetchMore(ws->db(), ws->session);
+                EXPECT_EQ(held(list), whole);
+
+                // From the last row upwards.
+                const LinhaHistorico last = *list.at(list.size() - 1);
+                const int lastRow = list.openAt(ws->db(), ws->session, {last.numero, last.chave}, true);
+                EXPECT_EQ(list.at(lastRow)->chave, whole.back());
+                if (exact) {
+                    EXPECT_EQ(lastRow, std::min<qsizetype>(pageSize, whole.size() - 1));
+                    EXPECT_FALSE(list.canFetchMore());
+                }
+                while (list.canFetchAbove())
+                    list.fetchAbove(ws->db(), ws->session);
+                EXPECT_EQ(held(list), whole);
+
+                // Both ways from the middle, the row itself left out.
+                const int middle = int(whole.size()) / 2;
+                Historico again(ReceiptSide::Saida, p, 100);
+                again.setFiltro(filtro);
+                again.open(ws->db(), ws->session);
+                const LinhaHistorico at = *again.at(middle);
+                const int next = list.openAt(ws->db(), ws->session, {at.numero, at.chave}, false);
+                ASSERT_GE(next, 0);
+                EXPECT_EQ(list.at(next)->chave, whole[middle + 1]);
+                while (list.canFetchMore() || list.canFetchAbove()) {
+                    list.fetchMore(ws->db(), ws->session);
+                    list.fetchAbove(ws->db(), ws->session);
+                }
+                QVector<qint64> without = whole;
+                without.remove(middle);
+                EXPECT_EQ(held(list), without);
+            }
+        }
+    // Every record of its own, whatever joins to it.
+    Historico deleted(ReceiptSide::Saida, Pagina::Excluidos, 2);
+    deleted.open(ws->db(), ws->session);
+    while (deleted.canFetchMore())
+        deleted.fetchMore(ws->db(), ws->session);
+    QStringList reasons;
+    for (int r = 0; r < deleted.size(); ++r)
+        reasons << deleted.at(r)->motivo;
+    EXPECT_EQ(reasons.size(), 6);
+    EXPECT_EQ(QSet<QString>(reasons.begin(), reasons.end()).size(), 6);
     test::dropUnion(u);
 }
 
