@@ -27,7 +27,9 @@
 #include <memory>
 
 #include "app/datamodule.h"
+#include "cashbook/contabil.h"
 #include "db/dates.h"
+#include "db/settings.h"
 #include "support/testdb.h"
 #include "support/uisession.h"
 #include "ui/caixaviews.h"
@@ -455,6 +457,26 @@ TEST_F(Screens, DeleteThenEnterEnterDeletesNothing)
                   .toInt(),
               0);
     test::adminExec(QStringLiteral("DELETE FROM FINANCEIRO WHERE idSocio = ?"), {member});
+}
+
+// The reports page through the main window: its tools sit above the till's
+// history, fit on the office screen, and answer from the session's union.
+TEST_F(Screens, ReportsPageHoldsTheStatementChequesAndAccountingTools)
+{
+    ASSERT_TRUE((contabil::CodeLetters{QStringLiteral("m"), QStringLiteral("R")}).save(InstallationSettings::path()));
+    ui.start();
+    open();
+    select(TfPrincipal::Fluxo);
+    w<QTabWidget>("pcFluxo")->setCurrentWidget(w("tabRelatoriosConsultas"));
+    for (const char* name : {"grpRelatoriosPlano", "grpConsultaCheques", "grpExportacaoContabil", "gridVCaixa"}) {
+        SCOPED_TRACE(name);
+        QWidget* box = w(name);
+        EXPECT_TRUE(box->isVisible());
+        EXPECT_TRUE(ui.principal->rect().contains(box->mapTo(ui.principal.get(), box->rect().bottomRight())));
+    }
+    w<QPushButton>("btnGerarCodigo")->click();
+    // kUnion 7712 and the name the login list shows ("STR DE MUNICIPIO 7712").
+    EXPECT_EQ(ui.dialogs.messages.value(0), contabil::kCodigoPrefixo + QStringLiteral("S88m23R"));
 }
 
 }  // namespace
