@@ -5,7 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QThread>
 #include <algorithm>
+#include <atomic>
+#include <memory>
+#include <vector>
 
 #include "app/datamodule.h"
 #include "app/dialogs.h"
@@ -263,6 +267,37 @@ TEST_F(Diario, LinesByForm)
                                 {kJ})
                   .toInt(),
               2);
+}
+
+// Two workstations rebuilding the same journal take turns: each run ends
+// with the whole journal, never with the other's lines doubled or half gone.
+TEST_F(Diario, TwoWorkstationsAtOnceLeaveOneJournal)
+{
+    const QChar S = QLatin1Char('S');
+    for (int i = 0; i < 30; ++i)
+        test::rel::recibo(doc(S, QString::number(600 + i), 25, QLatin1Char('D')), {{1, 100 + i, material}});
+    std::atomic<int> ready{0};
+    int written[2] = {0, 0};
+    std::vector<std::unique_ptr<QThread>> threads;
+    for (int t = 0; t < 2; ++t) {
+        threads.emplace_back(QThread::create([&, t] {
+            ScriptedDialogs d;
+            auto station = test::loggedIn(d, QStringLiteral("diario_par_%1").arg(t), kJ, master);
+            for (int i = 0; i < 5; ++i) {
+                ++ready;
+                while (ready < 2 * (i + 1))
+                    QThread::yieldCurrentThread();
+                const contabil::Outcome o = contabil::gerarDiario(*station, {QDate(2026, 5, 25), QDate(2026, 5, 25)});
+                written[t] += o.ok ? o.id : -1000;
+            }
+        }));
+        threads.back()->start();
+    }
+    for (auto& t : threads)
+        t->wait();
+    EXPECT_EQ(written[0], 5 * 30);
+    EXPECT_EQ(written[1], 5 * 30);
+    EXPECT_EQ(fluxo1(kJ).size(), 30);
 }
 
 TEST_F(Diario, AMissingReferenceLeavesFluxo1AsItWas)
