@@ -120,7 +120,11 @@ Historico::Sql Historico::base(const Session& s) const
 {
     Sql q;
     if (pagina_ == Pagina::Ativos) {
-        q.from = QStringLiteral("FROM Recibos R ");
+        // The pages are read in the order of the union's numbers, from a
+        // number on: left to itself the server walks that index from the
+        // union's newest receipt down to the number (a whole history for
+        // an old one) or sorts the union's receipts by another index.
+        q.from = QStringLiteral("FROM Recibos R FORCE INDEX (ix_recibos_str_nrecibo) ");
         q.values << s.codStr;
         q.where = QStringLiteral("WHERE R.codStr = ? AND R.status = 0 AND R.pagamento <> 'A' AND R.tipo IN (")
                   + kindList(lado_, q.values) + QStringLiteral(")");
