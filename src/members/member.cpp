@@ -552,4 +552,14 @@ SpouseRemoval removeSpouse(QSqlDatabase db, const Session& s, Dialogs& dialogs, 
     return r;
 }
 
+QStringList municipios(QSqlDatabase db)
+{
+    QStringList out;
+    db::Query q = db::exec(
+        db, QStringLiteral("SELECT DISTINCT UPPER(Munnome) m FROM COMUM.dbasico WHERE Munnome <> '' ORDER BY m"));
+    while (q.next())
+        out << q.value(0).toString();
+    return out;
+}
+
 }  // namespace qv::members

@@ -157,4 +157,8 @@ struct SpouseRemoval {
 SpouseRemoval removeSpouse(QSqlDatabase db, const Session& s, Dialogs& dialogs, int idSocio,
                            const WriteToken& token = WriteToken());
 
+// The municipality names of the "Cidade" drop-downs, upper case, in
+// order, from the federation's list.
+QStringList municipios(QSqlDatabase db);
+
 }  // namespace qv::members

@@ -441,10 +441,7 @@ void MemberForm::prepare()
 {
     const QString keep = cidade_->currentText();
     cidade_->clear();
-    qv::db::Query q = qv::db::exec(
-        dm_.db(), QStringLiteral("SELECT DISTINCT UPPER(Munnome) m FROM COMUM.dbasico WHERE Munnome <> '' ORDER BY m"));
-    while (q.next())
-        cidade_->addItem(q.value(0).toString());
+    cidade_->addItems(qv::members::municipios(dm_.db()));
     cidade_->setCurrentIndex(-1);
     cidade_->setEditText(keep);
 }

@@ -30,7 +30,10 @@
 #include "ui/cadastros.h"
 #include "ui/caixaviews.h"
 #include "ui/cardcounts.h"
+#include "ui/cardlisttab.h"
+#include "ui/cardrequestswindow.h"
 #include "ui/cardtab.h"
+#include "ui/collaboratorswindow.h"
 #include "printing/receiptnumbers.h"
 #include "ui/memberform.h"
 #include "ui/notaform.h"
@@ -303,6 +306,10 @@ QWidget* TfPrincipal::buildRelatorios()
     auto* gb = new QVBoxLayout(graficos);
     gb->setContentsMargins(0, 0, 0, 0);
     gb->addWidget(new MemberChartsTab(dm_, graficos));
+    QWidget* listaCartoes = pcRelatorios_->findChild<QWidget*>(QStringLiteral("tabListaCartoes"));
+    auto* cl = new QVBoxLayout(listaCartoes);
+    cl->setContentsMargins(0, 0, 0, 0);
+    cl->addWidget(new CardListTab(dm_, listaCartoes));
     tabLog_ = pcRelatorios_->widget(pcRelatorios_->count() - 1);
     // Only the master ever sees the audit log.
     pcRelatorios_->setTabVisible(pcRelatorios_->indexOf(tabLog_), false);
@@ -545,7 +552,32 @@ QWidget* TfPrincipal::buildInformacoes()
     row->addWidget(cardCounts_, 1);
     // A member removed or restored takes his card out of the counts or back.
     connect(this, &TfPrincipal::memberStatusChanged, this, &TfPrincipal::refreshCardCounts);
+    // "Relação detalhada" under the members' counts, "Cadastrar Colaborador"
+    // under the collaborators'.
+    auto* relacao = new QPushButton(QStringLiteral("Relação detalhada"), cardCounts_);
+    relacao->setObjectName(QStringLiteral("btnRelacaoDetalhada"));
+    connect(relacao, &QPushButton::clicked, this, &TfPrincipal::openCardRequests);
+    cardCounts_->memberBox()->addWidget(relacao, 0, Qt::AlignLeft);
+    auto* colaborador = new QPushButton(QStringLiteral("Cadastrar Colaborador"), cardCounts_);
+    colaborador->setObjectName(QStringLiteral("btnCadastrarColaborador"));
+    connect(colaborador, &QPushButton::clicked, this, &TfPrincipal::openCollaborators);
+    cardCounts_->collaboratorBox()->addWidget(colaborador, 0, Qt::AlignLeft);
     return tab;
+}
+
+void TfPrincipal::openCollaborators()
+{
+    CollaboratorsWindow w(dm_, dialogs_, this);
+    connect(&w, &CollaboratorsWindow::collaboratorsChanged, this, &TfPrincipal::collaboratorsChanged);
+    connect(&w, &CollaboratorsWindow::collaboratorsChanged, this, &TfPrincipal::refreshCardCounts);
+    w.reload();
+    w.exec();
+}
+
+void TfPrincipal::openCardRequests()
+{
+    CardRequestsWindow w(dm_, this);
+    w.exec();
 }
 
 void TfPrincipal::refreshReceiptCounters()

@@ -68,6 +68,8 @@ signals:
     // A member was removed or restored: whatever counts the union's active
     // members (the card counts of the information tab) counts again.
     void memberStatusChanged();
+    // A collaborator was deleted: the collaborators' card counts count again.
+    void collaboratorsChanged();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -95,6 +97,9 @@ private:
     void removeMember(int id, const QString& nome);
     // After a removal or a restore: the member lists and counts again.
     void membersChanged();
+    // "Cadastrar Colaborador" and "Relação detalhada" of the information tab.
+    void openCollaborators();
+    void openCardRequests();
 
     qv::TDM& dm_;
     qv::Dialogs& dialogs_;
