@@ -217,6 +217,7 @@ CollaboratorsWindow::CollaboratorsWindow(qv::TDM& dm, qv::Dialogs& dialogs, QWid
     connect(btnExcluir_, &QPushButton::clicked, this, &CollaboratorsWindow::excluir);
     connect(btnAnexos_, &QPushButton::clicked, this, &CollaboratorsWindow::anexos);
     connect(btnCartao_, &QPushButton::clicked, this, &CollaboratorsWindow::pedirCartao);
+    connect(btnSorteio_, &QPushButton::clicked, this, [this] { emit raffleRequested(selectedId()); });
     connect(fotoCadastro_, &PhotoFrame::clicked, this, &CollaboratorsWindow::openPhoto);
     connect(fotoConsulta_, &PhotoFrame::clicked, this, &CollaboratorsWindow::openPhoto);
     connect(fechar, &QPushButton::clicked, this, &QDialog::accept);

@@ -56,6 +56,8 @@ signals:
     void collaboratorSelected(int id);
     // "Pedir Cartão" with a collaborator under the cursor.
     void cardRequested(int id);
+    // "Sorteio" with a collaborator under the cursor.
+    void raffleRequested(int id);
     // A collaborator was deleted: the card counts change.
     void collaboratorsChanged();
 

@@ -162,6 +162,11 @@ StaffRaffleDialog::StaffRaffleDialog(TDM& dm, int idFunc, QWidget* parent) : QDi
 
 void StaffRaffleDialog::open(TDM& dm, int idFunc, QWidget* parent, const QDate& today)
 {
+    // The date gate stops before anything crosses the link.
+    if (today < r::kStaffFrom) {
+        dm.dialogs().message(r::kStaffNotYet);
+        return;
+    }
     std::optional<r::StaffHolder> f;
     if (!runReported(dm, [&] { f = r::loadStaffHolder(dm.db(), dm.session, idFunc); }))
         return;

@@ -30,10 +30,12 @@
 #include "ui/cadastros.h"
 #include "ui/caixaviews.h"
 #include "ui/cardcounts.h"
+#include "ui/carddesk.h"
 #include "ui/cardlisttab.h"
 #include "ui/cardrequestswindow.h"
 #include "ui/cardtab.h"
 #include "ui/collaboratorswindow.h"
+#include "ui/rafflewindows.h"
 #include "printing/receiptnumbers.h"
 #include "ui/memberform.h"
 #include "ui/notaform.h"
@@ -570,6 +572,18 @@ void TfPrincipal::openCollaborators()
     CollaboratorsWindow w(dm_, dialogs_, this);
     connect(&w, &CollaboratorsWindow::collaboratorsChanged, this, &TfPrincipal::collaboratorsChanged);
     connect(&w, &CollaboratorsWindow::collaboratorsChanged, this, &TfPrincipal::refreshCardCounts);
+    // The collaborator's card goes through the same desk as a member's: its
+    // dialogs, its state on the window's button, the counts after it.
+    auto* desk = new CardDesk(dm_, dialogs_, &w);
+    connect(desk, &CardDesk::countsChanged, this, &TfPrincipal::refreshCardCounts);
+    connect(&w, &CollaboratorsWindow::cardRequested, desk, [desk, &w](int id) {
+        desk->request({qv::cards::Holder::Collaborator, id}, w.cardButton());
+    });
+    connect(&w, &CollaboratorsWindow::collaboratorSelected, desk, [desk, &w](int id) {
+        desk->showState(qv::cards::Holder::Collaborator, id, w.cardButton());
+    });
+    connect(&w, &CollaboratorsWindow::raffleRequested, this,
+            [this, &w](int id) { qv::ui::StaffRaffleDialog::open(dm_, id, &w); });
     w.reload();
     w.exec();
 }
