@@ -27,11 +27,12 @@ OrderOutcome cancelled()
     return o;
 }
 
-// Only an offer whose stock was given is held to it; one of stock 0 takes
-// its first order unchecked.
+// An offer whose stock was given is held to it from its first order; one
+// of stock 0 takes its first order unchecked, and is held to 0 after it
+// (its availability then reads "Estoque não informado").
 bool exceedsStock(Money stock, Money used, Money qtde)
 {
-    return stock > Money() && used + qtde > stock;
+    return (stock > Money() || used > Money()) && used + qtde > stock;
 }
 
 // The stock as it stands, read without a lock: only to choose which

@@ -43,6 +43,9 @@ Money till(const QDate& day = kToday)
         test::adminScalar(QStringLiteral("SELECT caixa FROM vCaixa WHERE codstr = ? AND data = ?"), {kU, dates::toSql(day)}));
 }
 
+// A stock no test reaches, for offers that take several orders.
+constexpr qint64 kAmpleStock = 9999999;
+
 int offer(const QString& u, qint64 stockHundredths, qint64 priceCents = 1000, const QDate& due = kSemVencimento,
           const QString& nome = QStringLiteral("ADUBO"))
 {
@@ -373,16 +376,18 @@ TEST_F(Orders, SolicitarChecksInOrderAndAStockIsNeverOversold)
     place(order(o, 3000, 30000));
     place(order(o, 2000, 20000));
     EXPECT_EQ(placeOrder(*dm, order(o, 1, 100)).message, kStockExceeded);
-    // Stock 0 ("não informado") takes its first order unchecked, and more.
+    // Stock 0 ("não informado") takes its first order unchecked, then no more.
     const int livre = offer(kU, 0);
     place(order(livre, 6000, 60000));
-    place(order(livre, 100, 1000));
+    const Snapshot afterFirst = snapshot();
+    EXPECT_EQ(placeOrder(*dm, order(livre, 100, 1000)).message, kStockExceeded);
+    EXPECT_EQ(snapshot(), afterFirst);
     EXPECT_EQ(availability(dm->db(), kU, livre)->disponivelText(), kStockUnknown);
 }
 
 TEST_F(Orders, WhatEachPaymentWrites)
 {
-    const int o = offer(kU, 0);
+    const int o = offer(kU, kAmpleStock);
     // Cash down payment of 30,00: till +30 from the order date, receipt 'C', payment row.
     {
         SCOPED_TRACE("cash down payment");
@@ -497,7 +502,7 @@ TEST_F(Orders, WhatEachPaymentWrites)
 
 TEST_F(Orders, DeletingAReceiptReopensItsOrderAndAnOrderWithPaymentsStays)
 {
-    const int o = offer(kU, 0);
+    const int o = offer(kU, kAmpleStock);
     const OrderOutcome r = place(order(o, 1000, 10000, 10000));
     EXPECT_EQ(deleteOrder(*dm, r.idPedido).message, kOrderHasPayments);
     dialogs.inputs = {QStringLiteral("ERRO")};
@@ -511,7 +516,7 @@ TEST_F(Orders, DeletingAReceiptReopensItsOrderAndAnOrderWithPaymentsStays)
 
 TEST_F(Orders, RestrictedSessionsAndOtherUnionsAreRefused)
 {
-    const int o = offer(kU, 0);
+    const int o = offer(kU, kAmpleStock);
     const int p = place(order(o, 1000, 10000)).idPedido;
     {
         SCOPED_TRACE("without the agreements");
@@ -540,7 +545,7 @@ TEST_F(Orders, RestrictedSessionsAndOtherUnionsAreRefused)
 
 TEST_F(Orders, TheTermOwesTheTotalLessEveryPayment)
 {
-    const int o = offer(kU, 0);
+    const int o = offer(kU, kAmpleStock);
     test::adminExec(QStringLiteral("UPDATE PedidosS SET Medida = 1 WHERE id = ?"), {o});
     OrderInput in = order(o, 1250, 100000, 10000);
     in.vencimento = QDate(2031, 3, 15);
@@ -601,7 +606,7 @@ TEST_F(Orders, TwoWorkstationsNeitherOversellNorOverpay)
     }
     for (int round = 0; round < 4; ++round) {
         SCOPED_TRACE(round);
-        const int p = place(order(offer(kU, 0), 1000, 10000, 2500)).idPedido;
+        const int p = place(order(offer(kU, kAmpleStock), 1000, 10000, 2500)).idPedido;
         const Money caixa = till();
         const Forma forma = round % 2 == 0 ? Forma::Dinheiro : Forma::Acordo;
         auto [a, b] = atOnce(master, [&](TDM& ws) {
@@ -619,7 +624,7 @@ TEST_F(Orders, TwoWorkstationsNeitherOversellNorOverpay)
 
 TEST_F(Orders, AFailureAfterTheReceiptRowLeavesNothing)
 {
-    const int o = offer(kU, 0);
+    const int o = offer(kU, kAmpleStock);
     const Snapshot before = snapshot();
     {
         SCOPED_TRACE("the link cut after the receipt row, and given up");
