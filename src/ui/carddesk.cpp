@@ -77,8 +77,12 @@ std::optional<c::Choice> CardDesk::choose(const c::RequestInput& in)
         escolhido = c::cardType(tipo)->confirmed;
     }
     CardConfirmDialog confirm(*card, escolhido, dialogs_, window_);
-    if (confirm.exec() != QDialog::Accepted)
+    if (confirm.exec() != QDialog::Accepted) {
+        // A card refused as wrong starts again from "Padrão".
+        if (confirm.refused() && in.kind == c::Holder::Member)
+            typeDialog()->setCurrent(1);
         return std::nullopt;
+    }
     return c::Choice{tipo, confirm.provisional()};
 }
 

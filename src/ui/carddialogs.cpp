@@ -1,5 +1,7 @@
 #include "ui/carddialogs.h"
 
+#include <QKeyEvent>
+
 #include <QButtonGroup>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -158,7 +160,10 @@ CardConfirmDialog::CardConfirmDialog(const c::CardData& card, const QString& esc
     // Enter confirms nothing by chance: the clerk reads the card first.
     confirmar->setAutoDefault(false);
     cancelar->setAutoDefault(false);
-    connect(cancelar, &QPushButton::clicked, this, &QDialog::reject);
+    connect(cancelar, &QPushButton::clicked, this, [this] {
+        refused_ = true;
+        reject();
+    });
     connect(confirmar, &QPushButton::clicked, this, [this, &dialogs] {
         provisional_ = dialogs.ask(c::kQuestionTitle, c::kPrintProvisional);
         accept();
@@ -175,6 +180,13 @@ CardConfirmDialog::CardConfirmDialog(const c::CardData& card, const QString& esc
     box->addWidget(note, 0, Qt::AlignHCenter);
     box->addWidget(tipo, 0, Qt::AlignHCenter);
     box->addLayout(buttons);
+}
+
+void CardConfirmDialog::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape)
+        refused_ = true;
+    QDialog::keyPressEvent(event);
 }
 
 CardLinkDialog::CardLinkDialog(const QString& link, QWidget* parent) : QDialog(parent)

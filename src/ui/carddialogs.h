@@ -36,9 +36,16 @@ public:
     CardConfirmDialog(const qv::cards::CardData& card, const QString& escolhido, qv::Dialogs& dialogs,
                       QWidget* parent = nullptr);
     bool provisional() const { return provisional_; }
+    // Refused by "Encontrei problemas. Cancelar cartão!" or Esc, as against
+    // the close box: only a refusal clears the type chosen before.
+    bool refused() const { return refused_; }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     bool provisional_ = false;
+    bool refused_ = false;
 };
 
 // The link of a member's card: its QR symbol above, its text below.

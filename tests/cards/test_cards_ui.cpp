@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QProcess>
 #include <QTabWidget>
+#include <QTest>
 #include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
@@ -19,9 +20,13 @@
 #include "support/pdftext.h"
 #include "support/uisession.h"
 #include "ui/carddialogs.h"
+#include "ui/collaboratorswindow.h"
 #include "ui/dependentstab.h"
 #include "ui/memberform.h"
 #include "ui/pdfpreview.h"
+#include "ui/rafflewindows.h"
+#include "ui/searchblock.h"
+#include "ui/tfprincipal.h"
 
 using namespace qv;
 using namespace qv::cards;
@@ -154,6 +159,11 @@ protected:
 TEST_F(CardsScreen, MemberRequestDeliveryAndCounts)
 {
     form->editaSocio(ana);
+    // The search's cursor moves on to another member while A stays loaded:
+    // the card asked for is still A's.
+    auto* busca = w<SearchBlock>("buscaSocios");
+    ASSERT_TRUE(busca->setCurrentId(bia));
+    ASSERT_EQ(busca->currentId(), bia);
     auto* button = w<QPushButton>("btnPedirCartao");
     EXPECT_EQ(button->text(), kPedirCartao);
     EXPECT_EQ(count("lblCartoesSocio1"), QStringLiteral("0"));
@@ -182,6 +192,7 @@ TEST_F(CardsScreen, MemberRequestDeliveryAndCounts)
     EXPECT_EQ(ui.dialogs.questions.value(0), kPrintProvisional);
     EXPECT_EQ(scalar(QStringLiteral("SELECT CONCAT(status, '/', tipo) FROM Cartoes WHERE idSocio = ?"), {ana}).toString(),
               QStringLiteral("1/4"));
+    EXPECT_EQ(rows("Cartoes", "idSocio", bia), 0);
     EXPECT_EQ(button->text(), QStringLiteral("Cartão Solicitado"));
     EXPECT_EQ(count("lblCartoesSocio1"), QStringLiteral("1"));
 
@@ -231,6 +242,32 @@ TEST_F(CardsScreen, ConfirmationClosedAndProvisionalFromTheQuestion)
     EXPECT_TRUE(text.contains(QStringLiteral("ANA LOADED"))) << text.toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral("CARTÃO PROVISÓRIO")));  // the "+Viagem" layout
     EXPECT_EQ(scalar(QStringLiteral("SELECT status FROM Cartoes WHERE idSocio = ?"), {ana}).toInt(), 1);
+
+    // The card refused as wrong, by its button or by Esc, takes the
+    // choice back to "Padrão"; the close box above kept it.
+    for (const bool byEsc : {false, true}) {
+        SCOPED_TRACE(byEsc ? "Esc" : "button");
+        test::adminExec(QStringLiteral("UPDATE Cartoes SET status = 0 WHERE idSocio = ?"), {ana});
+        int after = 0;
+        whenModal<CardTypeDialog>([&](CardTypeDialog* d) {
+            find<QAbstractButton>(d, "rbMulher")->click();
+            whenModal<CardConfirmDialog>([&](CardConfirmDialog* c) {
+                if (byEsc)
+                    QTest::keyClick(c, Qt::Key_Escape);
+                else
+                    find<QPushButton>(c, "btnCancelarCartao")->click();
+            });
+            find<QPushButton>(d, "btnConfirmarSelecao")->click();
+        });
+        button->click();
+        whenModal<CardTypeDialog>([&](CardTypeDialog* d) {
+            after = d->current();
+            d->close();
+        });
+        button->click();
+        EXPECT_EQ(after, 1);
+        EXPECT_EQ(scalar(QStringLiteral("SELECT status FROM Cartoes WHERE idSocio = ?"), {ana}).toInt(), 0);
+    }
 }
 
 TEST_F(CardsScreen, DependentRequest)
@@ -259,6 +296,58 @@ TEST_F(CardsScreen, DependentRequest)
               kUnion + QStringLiteral("/1/1"));
     EXPECT_EQ(button->text(), QStringLiteral("Cartão Solicitado"));
     EXPECT_EQ(count("lblCartoesSocio1"), QStringLiteral("0"));  // dependents are not counted
+    EXPECT_TRUE(ui.dialogs.messages.isEmpty()) << ui.said().toStdString();
+}
+
+}  // namespace
+
+namespace {
+
+// "Cadastrar Colaborador" of the information tab: the collaborator under
+// the window's cursor asks for his card through the same desk as a member,
+// the button and the counts follow, and the hidden "Sorteio" opens the
+// staff raffle window for him.
+TEST_F(CardsScreen, CollaboratorRequestAndStaffRaffleFromTheWindow)
+{
+    test::adminExec(QStringLiteral("DELETE C FROM Portal.Cartoes C JOIN Portal.Funcionarios F ON F.id = C.idFunc "
+                                   "WHERE F.CodStr = ?"),
+                    {kUnion});
+    test::adminExec(QStringLiteral("DELETE FROM Portal.Funcionarios WHERE CodStr = ?"), {kUnion});
+    test::adminExec(QStringLiteral("INSERT INTO Portal.Funcionarios (CodStr, Nome, CPF, RG, Funcao, Endereco, Municipio, "
+                                   "Status, Foto) VALUES (?, 'JOANA STAFF', '111.444.777-35', '123', 'SECRETÁRIA', "
+                                   "'RUA A', 'SANTA CLARA', 0, ?)"),
+                    {kUnion, test::jpegLogo()});
+    const int joana =
+        scalar(QStringLiteral("SELECT MAX(id) FROM Portal.Funcionarios WHERE CodStr = ?"), {kUnion}).toInt();
+    ui.principal->refreshCardCounts();
+    EXPECT_EQ(count("lblCartoesColaborador1"), QStringLiteral("0"));
+
+    QString before, after, escolhido;
+    bool raffleOpened = false;
+    whenModal<CollaboratorsWindow>([&](CollaboratorsWindow* w) {
+        auto* button = find<QPushButton>(w, "btnPedirCartao");
+        before = button->text();
+        whenModal<CardConfirmDialog>([&](CardConfirmDialog* c) {
+            escolhido = find<QLabel>(c, "lblCartaoEscolhido")->text();
+            find<QPushButton>(c, "btnConfirmarCartao")->click();
+        });
+        ui.dialogs.answers = {false};
+        button->click();
+        after = button->text();
+        whenModal<qv::ui::StaffRaffleDialog>([&](qv::ui::StaffRaffleDialog* d) {
+            raffleOpened = true;
+            d->reject();
+        });
+        find<QPushButton>(w, "btnSorteio")->click();
+        w->accept();
+    });
+    w<QPushButton>("btnCadastrarColaborador")->click();
+    EXPECT_EQ(before, kPedirCartao);
+    EXPECT_EQ(escolhido, texts(Holder::Collaborator).escolhido);
+    EXPECT_EQ(after, QStringLiteral("Cartão Solicitado"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT status FROM Portal.Cartoes WHERE idFunc = ?"), {joana}).toInt(), 1);
+    EXPECT_EQ(count("lblCartoesColaborador1"), QStringLiteral("1"));
+    EXPECT_TRUE(raffleOpened);
     EXPECT_TRUE(ui.dialogs.messages.isEmpty()) << ui.said().toStdString();
 }
 
