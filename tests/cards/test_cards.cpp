@@ -168,6 +168,13 @@ protected:
         member = test::addMember(kU, QStringLiteral("ANA DE SOUZA"), QStringLiteral("529.982.247-25"));
         dependent = addDependent(member, QStringLiteral("PEDRO DE SOUZA"), QStringLiteral("390.533.447-05"), true);
     }
+    // Collaborators' CPFs are checked across unions: the collaborator
+    // suites must not find these ones left behind.
+    void TearDown() override
+    {
+        test::adminExec(QStringLiteral("DELETE FROM Portal.Cartoes WHERE codStr IN (?, ?)"), {kU, kOther});
+        test::adminExec(QStringLiteral("DELETE FROM Portal.Funcionarios WHERE CodStr IN (?, ?)"), {kU, kOther});
+    }
 
     static int addDependent(int idSocio, const QString& nome, const QString& cpf, bool photo)
     {

@@ -11,6 +11,7 @@
 #include <QTest>
 #include <QTimer>
 #include <functional>
+#include <memory>
 #include <gtest/gtest.h>
 
 #include "cards/link.h"
@@ -309,12 +310,18 @@ namespace {
 // staff raffle window for him.
 TEST_F(CardsScreen, CollaboratorRequestAndStaffRaffleFromTheWindow)
 {
-    test::adminExec(QStringLiteral("DELETE C FROM Portal.Cartoes C JOIN Portal.Funcionarios F ON F.id = C.idFunc "
-                                   "WHERE F.CodStr = ?"),
-                    {kUnion});
-    test::adminExec(QStringLiteral("DELETE FROM Portal.Funcionarios WHERE CodStr = ?"), {kUnion});
+    // Collaborators' CPFs are checked across unions: none is left behind
+    // for the other suites.
+    const auto clear = [] {
+        test::adminExec(QStringLiteral("DELETE C FROM Portal.Cartoes C JOIN Portal.Funcionarios F ON F.id = C.idFunc "
+                                       "WHERE F.CodStr = ?"),
+                        {kUnion});
+        test::adminExec(QStringLiteral("DELETE FROM Portal.Funcionarios WHERE CodStr = ?"), {kUnion});
+    };
+    clear();
+    const std::shared_ptr<void> cleared(nullptr, [&](void*) { clear(); });
     test::adminExec(QStringLiteral("INSERT INTO Portal.Funcionarios (CodStr, Nome, CPF, RG, Funcao, Endereco, Municipio, "
-                                   "Status, Foto) VALUES (?, 'JOANA STAFF', '111.444.777-35', '123', 'SECRETÁRIA', "
+                                   "Status, Foto) VALUES (?, 'JOANA STAFF', '935.411.347-80', '123', 'SECRETÁRIA', "
                                    "'RUA A', 'SANTA CLARA', 0, ?)"),
                     {kUnion, test::jpegLogo()});
     const int joana =
@@ -349,6 +356,15 @@ TEST_F(CardsScreen, CollaboratorRequestAndStaffRaffleFromTheWindow)
     EXPECT_EQ(count("lblCartoesColaborador1"), QStringLiteral("1"));
     EXPECT_TRUE(raffleOpened);
     EXPECT_TRUE(ui.dialogs.messages.isEmpty()) << ui.said().toStdString();
+
+    // The collaborator's provisional card: its own title, no registration
+    // number, the collaborator's link.
+    const QString pdf = test::store(provisional(Holder::Collaborator, joana, false, QDate(2025, 3, 10)), "provisorio-colab");
+    const QString text = test::pdfText(pdf);
+    for (const char* shown : {"CARTÃO PROVISÓRIO COLABORADOR", "JOANA STAFF", "935.411.347-80", "10/03/2025"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(shown))) << shown << " in " << text.toStdString();
+    EXPECT_EQ(qrOf(pdf), lastLink);
+    EXPECT_TRUE(lastLink.endsWith(QStringLiteral("&ogico=%1&ipo=020").arg(joana))) << lastLink.toStdString();
 }
 
 }  // namespace

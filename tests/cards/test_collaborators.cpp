@@ -67,6 +67,13 @@ protected:
         s.usa = usa_;
         other = s;
         other.codStr = kOther;
+        clear();
+    }
+    // Collaborators' CPFs are checked across unions: the screen suites
+    // must not find these ones left behind.
+    void TearDown() override { clear(); }
+    static void clear()
+    {
         test::adminExec(QStringLiteral("DELETE I FROM INCSORTEIO I JOIN Portal.Funcionarios F ON F.id = I.idSocio "
                                        "WHERE I.tipo = 3 AND F.CodStr IN (?, ?)"),
                         {kU, kOther});

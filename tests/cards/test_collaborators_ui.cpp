@@ -81,12 +81,18 @@ protected:
         usa_ = test::addUser(kUnion, QStringLiteral("PESSOAL"), QStringLiteral("x"), {.master = true});
     }
 
-    void SetUp() override
+    // Collaborators' CPFs are checked across unions: none is left behind
+    // for the other suites.
+    static void clear()
     {
         test::adminExec(QStringLiteral("DELETE C FROM Portal.Cartoes C JOIN Portal.Funcionarios F ON F.id = C.idFunc "
                                        "WHERE F.CodStr = ?"),
                         {kUnion});
         test::adminExec(QStringLiteral("DELETE FROM Portal.Funcionarios WHERE CodStr = ?"), {kUnion});
+    }
+    void SetUp() override
+    {
+        clear();
         dm_ = test::loggedIn(dialogs_, QStringLiteral("collaborators-ui"), kUnion, usa_);
         w_ = std::make_unique<CollaboratorsWindow>(*dm_, dialogs_);
         w_->show();
@@ -97,6 +103,7 @@ protected:
     {
         w_.reset();
         dm_.reset();
+        clear();
     }
 
     void type(const char* name, const QString& text)

@@ -1,6 +1,9 @@
 #include "demo_generator.h"
 
+#include <QBuffer>
 #include <QElapsedTimer>
+#include <QImage>
+#include <QPainter>
 #include <QHash>
 #include <QSet>
 #include <algorithm>
@@ -210,6 +213,7 @@ private:
     void writePayroll();
     void writeExpenses();
     void writeCards();
+    void writeCollaborators();
     void writeOrders();
 
     QSqlDatabase db_;
@@ -563,6 +567,65 @@ void UnionBuilder::writeCards()
                             "JOIN DADOS D ON D.id = X.idSocio JOIN Cartoes C ON C.idSocio = D.id "
                             "WHERE D.cod = ? AND X.status = 0 AND MOD(X.id, 20) = 0"),
              {plan_.code});
+}
+
+// The union's staff: a few collaborators with their photos, one card in
+// each of the states the card service leaves, one staff raffle card, and
+// one collaborator without a photo (whose card request is refused).
+void UnionBuilder::writeCollaborators()
+{
+    struct Staff {
+        const char* nome;
+        const char* funcao;
+        int sexo;  // 0 male, 1 female
+        int card;  // Portal.Cartoes status; -1: none
+        bool foto;
+    };
+    static const Staff staff[] = {
+        {"MARIA APARECIDA DOS SANTOS", "SECRETÁRIA", 1, 2, true},
+        {"JOSÉ CARLOS PEREIRA", "TESOUREIRO", 0, 3, true},
+        {"LUCIANA FERREIRA LIMA", "ASSESSORA JURÍDICA", 1, -1, true},
+        {"ANTÔNIO MARCOS ROCHA", "MOTORISTA", 0, -1, false},
+    };
+    int i = 0;
+    for (const Staff& f : staff) {
+        ++i;
+        QByteArray foto;
+        if (f.foto) {
+            // A plain portrait: a coloured ground, a head and shoulders.
+            QImage img(300, 400, QImage::Format_RGB32);
+            img.fill(QColor::fromHsv((i * 70) % 360, 60, 220));
+            QPainter p(&img);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setPen(Qt::NoPen);
+            p.setBrush(QColor(90, 70, 60));
+            p.drawEllipse(QRect(95, 70, 110, 140));
+            p.drawRoundedRect(QRect(40, 230, 220, 200), 80, 80);
+            p.end();
+            QBuffer buffer(&foto);
+            buffer.open(QIODevice::WriteOnly);
+            img.save(&buffer, "JPEG", 85);
+        }
+        const QString body = QStringLiteral("7%1%2").arg(plan_.code, 4, QLatin1Char('0')).arg(i, 4, 10, QLatin1Char('0'));
+        const qint64 id = db::insert(
+            db_,
+            QStringLiteral("INSERT INTO Portal.Funcionarios (CodStr, Nome, Endereco, Nascimento, RG, CPF, Civil, Email, "
+                           "Telefone, Escolaridade, Profissional, Admissao, Funcao, Sexo, Municipio, Status, Foto, "
+                           "assessor) VALUES (?, ?, ?, ?, ?, ?, 'Casado(a)', ?, ?, 'Médio', '', ?, ?, ?, ?, "
+                           "0, ?, ?)"),
+            {plan_.code, QString::fromUtf8(f.nome), QStringLiteral("RUA DAS FLORES, %1").arg(100 + i * 7),
+             dates::toSql(QDate(1970 + i * 5, i, 10 + i)), QStringLiteral("MG%1").arg(plan_.code + QString::number(i)),
+             formatCpf(body + cpfCheckDigits(body)),
+             QStringLiteral("staff%1@sindicato.org.br").arg(i), QStringLiteral("(%1)98765-43%2").arg(area_).arg(i, 2, 10, QLatin1Char('0')),
+             dates::toSql(today_.addYears(-i * 2).addMonths(-i)), QString::fromUtf8(f.funcao), f.sexo, plan_.municipio,
+             f.foto ? QVariant(foto) : QVariant(QMetaType(QMetaType::QByteArray)), i == 3 ? 1 : 0});
+        if (f.card >= 0)
+            db::exec(db_,
+                     QStringLiteral("INSERT INTO Portal.Cartoes (codStr, idFunc, data, status, tipo) VALUES (?, ?, ?, ?, 1)"),
+                     {plan_.code.toInt(), id, dates::toSql(now_.addDays(-20 * i)), f.card});
+        if (i == 1)
+            db::exec(db_, QStringLiteral("INSERT INTO INCSORTEIO (idSocio, tipo, status) VALUES (?, 3, 0)"), {id});
+    }
 }
 
 void UnionBuilder::writeCash()
@@ -954,6 +1017,7 @@ UnionReport UnionBuilder::build()
     writeExpenses();
     writeOrders();
     writeLog();
+    writeCollaborators();
     report_.members = int(members_.size());
     report_.seconds = double(timer.elapsed()) / 1000.0;
     return report_;
@@ -978,6 +1042,11 @@ void clearUnion(QSqlDatabase db, const QString& code)
     }
     db::exec(db, QStringLiteral("DELETE I FROM INCSORTEIO I JOIN DADOS D ON D.id = I.idSocio "
                                 "WHERE I.tipo < 3 AND D.cod = ?"), c);
+    db::exec(db, QStringLiteral("DELETE X FROM Portal.Cartoes X JOIN Portal.Funcionarios F ON F.id = X.idFunc "
+                                "WHERE F.CodStr = ?"), c);
+    db::exec(db, QStringLiteral("DELETE I FROM INCSORTEIO I JOIN Portal.Funcionarios F ON F.id = I.idSocio "
+                                "WHERE I.tipo = 3 AND F.CodStr = ?"), c);
+    db::exec(db, QStringLiteral("DELETE FROM Portal.Funcionarios WHERE CodStr = ?"), c);
     db::exec(db, QStringLiteral("DELETE A FROM Atividades A JOIN DADOS D ON D.id = A.id_Socio WHERE D.cod = ?"), c);
     db::exec(db, QStringLiteral("DELETE FROM FINANCEIRO WHERE str = ?"), c);
     db::exec(db, QStringLiteral("DELETE FROM DADOS WHERE cod = ?"), c);
