@@ -285,27 +285,30 @@ int Historico::openAt(QSqlDatabase db, const Session& s, Posicao at, bool inclus
 
 int Historico::fetchMore(QSqlDatabase db, const Session& s)
 {
-    if (!after_ || rows_.isEmpty() || !allowed(s, Area::CashBook))
-        return 0;
-    const Posicao last{rows_.back().numero, rows_.back().chave};
-    const Statement q = page(s, &last, true, false, pageSize_ + 1);
-    db::Query r = db::exec(db, q.text, q.values);
-    const QVector<LinhaHistorico> more = take(r, pageSize_, after_);
-    rows_ += more;
-    return int(more.size());
+    return extend(db, s, true);
 }
 
 int Historico::fetchAbove(QSqlDatabase db, const Session& s)
 {
-    if (!before_ || rows_.isEmpty() || !allowed(s, Area::CashBook))
+    return extend(db, s, false);
+}
+
+int Historico::extend(QSqlDatabase db, const Session& s, bool after)
+{
+    bool& more = after ? after_ : before_;
+    if (!more || rows_.isEmpty() || !allowed(s, Area::CashBook))
         return 0;
-    const Posicao first{rows_.front().numero, rows_.front().chave};
-    const Statement q = page(s, &first, false, false, pageSize_ + 1);
+    const Posicao end = posicao(after ? rows_.back() : rows_.front());
+    const Statement q = page(s, &end, after, false, pageSize_ + 1);
     db::Query r = db::exec(db, q.text, q.values);
-    QVector<LinhaHistorico> more = take(r, pageSize_, before_);
-    std::reverse(more.begin(), more.end());
-    rows_ = more + rows_;
-    return int(more.size());
+    QVector<LinhaHistorico> rows = take(r, pageSize_, more);
+    if (after) {
+        rows_ += rows;
+    } else {
+        std::reverse(rows.begin(), rows.end());
+        rows_ = rows + rows_;
+    }
+    return int(rows.size());
 }
 
 int Historico::rowOfId(qint64 id) const

@@ -131,6 +131,8 @@ private:
     // deletion record joined to two deleted receipts of its number shows
     // once). `more` tells whether a row past `limit` came.
     QVector<LinhaHistorico> take(db::Query& q, int limit, bool& more);
+    // Reads the page after the last row held, or before the first.
+    int extend(QSqlDatabase db, const Session& s, bool after);
     void clear();
 
     printing::ReceiptSide lado_;
