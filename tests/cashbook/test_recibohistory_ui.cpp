@@ -3,7 +3,8 @@
 // scrolled to its end and the page before as it is scrolled to its top,
 // a filter pages the same way, a number far down the list is shown
 // selected with its details, a number not there changes nothing, and a
-// deletion keeps the clerk's place.
+// deletion keeps the clerk's place. With QUORVO_SHOT_DIR set, pictures of
+// the located receipt and of the place kept are saved there.
 
 #include <QApplication>
 #include <QComboBox>
@@ -111,6 +112,15 @@ protected:
         QTest::keyClick(field, Qt::Key_Return);
     }
 
+    void shot(const char* name)
+    {
+        const QByteArray dir = qgetenv("QUORVO_SHOT_DIR");
+        if (dir.isEmpty())
+            return;
+        QApplication::processEvents();
+        history->grab().save(QString::fromLocal8Bit(dir) + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png"));
+    }
+
     bool currentOnShow()
     {
         return grid->visualRect(grid->currentIndex()).intersects(grid->viewport()->rect());
@@ -160,6 +170,7 @@ TEST_F(ReciboHistoryUi, ANumberFarDownIsShownSelectedAndADeletionKeepsThePlace)
     localizar(QStringLiteral("000150"));
     EXPECT_EQ(current(), QStringLiteral("000150"));
     EXPECT_TRUE(currentOnShow());
+    shot("historico-localizado");
     EXPECT_EQ(w<QLabel>("lblFormaSaida")->text(), QStringLiteral("Pagamento em Dinheiro"));
     EXPECT_TRUE(w<QPlainTextEdit>("memoItensSaida")->toPlainText().contains(QStringLiteral("ALUGUEL")));
     // Only the neighbourhood was read; the rest comes as the grid scrolls.
@@ -187,6 +198,7 @@ TEST_F(ReciboHistoryUi, ANumberFarDownIsShownSelectedAndADeletionKeepsThePlace)
     EXPECT_EQ(current(), QStringLiteral("000149"));
     EXPECT_EQ(numero(next - 1), QStringLiteral("000151"));
     EXPECT_EQ(next - grid->rowAt(0), height) << "at the same height in the grid";
+    shot("historico-excluido");
     auto* deleted = w<QTableView>("gridExcluidosSaida");
     ASSERT_EQ(deleted->model()->rowCount(), 1);
     EXPECT_EQ(deleted->model()->index(0, 0).data().toString(), QStringLiteral("000150"));
