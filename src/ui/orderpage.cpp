@@ -154,6 +154,14 @@ void OrderPage::offerChosen()
         return;
     // An offer without a due date leaves the contract's for the user to type.
     vencimento_->setDate(r->dueDate());
+    showAvailability();
+}
+
+void OrderPage::showAvailability()
+{
+    const o::Offer* r = offers_->offerAt(grid_->currentIndex().row());
+    if (!r)
+        return;
     std::optional<o::Availability> a;
     if (qv::cashbook::read(dm_, [&] { a = o::availability(dm_.db(), dm_.session.codStr, r->id); }) && a)
         disponivel_->setText(a->disponivelText());

@@ -32,6 +32,9 @@ public:
     OrderPage(qv::TDM& dm, OffersModel* offers, SearchBlock& members, QWidget* parent = nullptr);
     // The main window opens: the order date is today.
     void reset();
+    // "Quantidade Disponível:" of the offer under the cursor read again
+    // (after an order elsewhere was paid or deleted).
+    void showAvailability();
 
 signals:
     void ordered();

@@ -450,12 +450,18 @@ QWidget* TfPrincipal::buildConvenios()
 {
     QWidget* tab = page(QStringLiteral("tabConvenios"));
     auto* box = new QVBoxLayout(tab);
+    // One page, "Controle Convênios", holds the offers and orders.
+    QTabWidget* pagina =
+        subTabs(QStringLiteral("pcConveniosPagina"), {{QStringLiteral("Controle Convênios"), QStringLiteral("tabControleConvenios")}}, tab);
+    QWidget* controleConvenios = pagina->findChild<QWidget*>(QStringLiteral("tabControleConvenios"));
+    auto* cc = new QVBoxLayout(controleConvenios);
     QTabWidget* convenios = subTabs(QStringLiteral("pcConvenios"),
                                     {{QStringLiteral("Cadastrar Convênios"), QStringLiteral("tabCadastrarConvenios")},
                                      {QStringLiteral("Solicitar Pedidos"), QStringLiteral("tabSolicitarPedidos")},
                                      {QStringLiteral("Controle Pedidos"), QStringLiteral("tabControlePedidos")}},
-                                    tab);
-    box->addWidget(convenios);
+                                    controleConvenios);
+    cc->addWidget(convenios);
+    box->addWidget(pagina);
     // One list of offers behind the register's grid and the order's.
     auto* offers = new OffersModel(dm_, tab);
     auto host = [convenios](const char* name) {
@@ -479,6 +485,7 @@ QWidget* TfPrincipal::buildConvenios()
         offersPage->refreshInfo();
     });
     connect(control, &OrdersControlPage::changed, offersPage, &OffersPage::refreshInfo);
+    connect(control, &OrdersControlPage::changed, orderPage, &OrderPage::showAvailability);
     connect(orderPage, &OrderPage::tillChanged, this, &TfPrincipal::refreshCaixaBalance);
     connect(orderPage, &OrderPage::countersStale, this, &TfPrincipal::refreshReceiptCounters);
     connect(control, &OrdersControlPage::tillChanged, this, &TfPrincipal::refreshCaixaBalance);

@@ -260,4 +260,24 @@ TEST_F(OrdersUi, OfferOrderPaymentsTermAndAgreement)
     // Deleting a paid order is refused.
     click("btnExcluirPedido");
     EXPECT_EQ(ui.dialogs.messages, QStringList{orders::kOrderHasPayments});
+    ui.dialogs.messages.clear();
+
+    // An order deleted on "Controle Pedidos" gives its quantity back to
+    // the order page's "Quantidade Disponível:" there and then.
+    w<QTabWidget>("pcConvenios")->setCurrentIndex(1);
+    const int feijao = produtos->model()->index(0, 0).data().toString() == QStringLiteral("SEMENTE DE FEIJÃO") ? 0 : 1;
+    produtos->selectRow(feijao);
+    pickMember(outro);
+    type("edtQtdePedido", QStringLiteral("5"));
+    w<ui::DateField>("edtVencimentoContrato")->setDate(QDate(2031, 6, 30));
+    click("btnSolicitar");
+    ASSERT_TRUE(ui.dialogs.messages.isEmpty()) << ui.said().toStdString();
+    produtos->selectRow(feijao);
+    EXPECT_EQ(w<QLabel>("lblDisponivelPedido")->text(), QStringLiteral("85,00"));
+    w<QTabWidget>("pcConvenios")->setCurrentIndex(2);
+    click("rbPedidosAbertos");
+    ASSERT_GE(selectOrder(QStringLiteral("BRUNO SOUZA")), 0);
+    click("btnExcluirPedido");
+    ASSERT_TRUE(ui.dialogs.messages.isEmpty()) << ui.said().toStdString();
+    EXPECT_EQ(w<QLabel>("lblDisponivelPedido")->text(), QStringLiteral("90,00"));
 }
