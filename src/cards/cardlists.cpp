@@ -67,7 +67,7 @@ QList<QStringList> cardRequestCells(const QList<CardRequestRow>& rows)
 
 printing::Sheet cardRequestSheet(const QList<CardRequestRow>& rows)
 {
-    return {cardRequestFields(), cardRequestCells(rows)};
+    return {cardRequestFields(), cardRequestCells(rows), {}};
 }
 
 const QStringList& cardListKindNames()
