@@ -35,6 +35,7 @@ struct Element {
     bool wrap = false;     // break long texts into lines inside the box
     double penMm = 0.3;    // Frame and Line
     QString fill;          // Frame: its inside painted in this colour ("#F5DBC2"); empty: not painted
+    QString color;         // Text: drawn in this colour ("#006400"); empty: black
     QString image;         // Image: key of Data::images
     QString when;          // drawn only when this field is not empty
 

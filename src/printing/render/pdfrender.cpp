@@ -153,7 +153,7 @@ private:
             f.setPointSizeF(f.pointSizeF() * 0.92);
             p_.setFont(f);
         }
-        p_.setPen(Qt::black);
+        p_.setPen(e.color.isEmpty() ? QColor(Qt::black) : QColor::fromString(e.color));
         p_.drawText(box, flags, text);
     }
 
