@@ -23,6 +23,7 @@
 #include "cashbook/caixa.h"
 #include "dues/backgroundrefresh.h"
 #include "ui/duestab.h"
+#include "ui/fluxogroup.h"
 #include "ui/generallisttab.h"
 #include "ui/memberchartstab.h"
 #include "ui/logviewer.h"
@@ -407,6 +408,14 @@ QWidget* TfPrincipal::buildFluxo()
     c->addWidget(caixaHistory_, 1);
     connect(caixaHistory_, &CaixaHistory::dayChosen, this, [this](const QDate& d) { caixaDay_ = d; });
     connect(caixaHistory_, &CaixaHistory::balanceShown, this, &TfPrincipal::setCaixaBalance);
+    // The cash flow stores a period's balance: that row is the one a manual correction then writes.
+    auto* fluxoCaixa = new FluxoGroup(dm_, consultas);
+    c->insertWidget(0, fluxoCaixa);
+    connect(fluxoCaixa, &FluxoGroup::balanceStored, this, [this](const QDate& d) {
+        caixaDay_ = d;
+        caixaHistory_->model()->reload();
+        refreshCaixaBalance();
+    });
     box->addWidget(fluxo, 1);
 
     pnlSaldo_ = new QFrame(tab);
