@@ -132,6 +132,89 @@ void prepareHistory(QSqlDatabase a, const QString& code, int size)
              {code, from, member});
 }
 
+// A busy union's year of cash-book documents beside its dues and its
+// receipt history: entry receipts, advances and their settlements with
+// two items each, exit receipts paid three to a cheque, bills, bank
+// movements and salaries, in every form of payment. Added once.
+void prepareCashYear(QSqlDatabase a, Env& e)
+{
+    const QString code = e.code;
+    e.cashYear = QDate::currentDate().year() - 1;
+    const QString de = QStringLiteral("%1-01-01").arg(e.cashYear);
+    const QString ate = QStringLiteral("%1-01-01").arg(e.cashYear + 1);
+    auto count = [&](const QString& sql) { return one(a, sql, {code, de, ate}).toLongLong(); };
+    if (count(QStringLiteral("SELECT COUNT(*) FROM Notas WHERE codStr = ? AND data >= ? AND data < ?")) < 4000) {
+        const qint64 p = db::insert(a, QStringLiteral("INSERT INTO Pessoas (codStr, nome, abrev, status, sindicato) "
+                                                      "VALUES (?, 'FUNCIONÁRIO DO FLUXO', 'FLUXO', 0, 1)"),
+                                    {code});
+        const qint64 emp = db::insert(a, QStringLiteral("INSERT INTO Empresas (codStr, nome, abrev, status) "
+                                                        "VALUES (?, 'FORNECEDOR DO FLUXO LTDA', 'FLUXO', 0)"),
+                                      {code});
+        const qint64 c1 = db::insert(a, QStringLiteral("INSERT INTO Contas (codStr, conta, ag, banco, status) "
+                                                       "VALUES (?, '7001-1', '1', 'BANCO', 0)"),
+                                     {code});
+        const qint64 c2 = db::insert(a, QStringLiteral("INSERT INTO Contas (codStr, conta, ag, banco, status) "
+                                                       "VALUES (?, '7002-2', '1', 'BANCO', 0)"),
+                                     {code});
+        const qint64 base = one(a, QStringLiteral("SELECT IFNULL(MAX(nRecibo), 0) FROM Recibos WHERE codStr = ?"),
+                                {code})
+                                .toLongLong();
+        // 6,000 entry receipts, advances and settlements.
+        db::exec(a,
+                 QStringLiteral("INSERT INTO Recibos (codStr, nRecibo, tipo, nome, idNome, pagamento, idPagamento, "
+                                "data, valor, status) SELECT ?, ? + seq, ELT(1 + seq MOD 5, 'E', 'E', 'E', 'Z', 'F'), "
+                                "'P', ?, ELT(1 + seq MOD 4, 'D', 'P', 'T', 'D'), ?, "
+                                "DATE(?) + INTERVAL (seq MOD 365) DAY, 30, 0 FROM seq_1_to_6000"),
+                 {code, base, p, c1, de});
+        // 3,000 exit receipts, three to a cheque.
+        db::exec(a,
+                 QStringLiteral("INSERT INTO Cheques (codStr, idConta, numero) SELECT ?, ?, 500000 + seq "
+                                "FROM seq_1_to_1000"),
+                 {code, c1});
+        db::exec(a,
+                 QStringLiteral("INSERT INTO Recibos (codStr, nRecibo, tipo, nome, idNome, pagamento, idPagamento, "
+                                "data, valor, status) SELECT ?, ? + 6000 + 3 * (C.numero - 500000) + k.seq, 'S', 'E', "
+                                "?, 'C', C.id, DATE(?) + INTERVAL (C.numero MOD 365) DAY, 30, 0 "
+                                "FROM Cheques C JOIN seq_0_to_2 k WHERE C.codStr = ? AND C.numero > 500000"),
+                 {code, base, emp, de, code});
+        db::exec(a,
+                 QStringLiteral("INSERT INTO Produtos (idRec, quantidade, valor, idRubrica) "
+                                "SELECT R.id, 1, 15, IF(R.tipo IN ('S', 'Z'), k.seq * 10 + 8, 12 + k.seq * 6) "
+                                "FROM Recibos R JOIN seq_0_to_1 k WHERE R.codStr = ? AND R.nRecibo > ?"),
+                 {code, base});
+        // 4,000 bills of two items.
+        db::exec(a,
+                 QStringLiteral("INSERT INTO Notas (codStr, tipoNota, idEmpresa, pagamento, idPagamento, data, valor, "
+                                "nDoc, status) SELECT ?, 0, ?, ELT(1 + seq MOD 3, 'D', 'T', 'P'), ?, "
+                                "DATE(?) + INTERVAL (seq MOD 365) DAY, 30, CONCAT('NF', seq), 0 FROM seq_1_to_4000"),
+                 {code, emp, c2, de});
+        db::exec(a,
+                 QStringLiteral("INSERT INTO ProdutosN (idNota, quantidade, valor, idRubrica) "
+                                "SELECT N.id, 1, 15, 10 + k.seq * 9 FROM Notas N JOIN seq_0_to_1 k "
+                                "WHERE N.codStr = ? AND N.data >= ? AND N.data < ?"),
+                 {code, de, ate});
+        // 2,000 bank movements and 600 salaries.
+        db::exec(a,
+                 QStringLiteral("INSERT INTO Movimentacao (codstr, tipo, contaO, contaD, data, valor, cheque) "
+                                "SELECT ?, ELT(1 + seq MOD 4, 0, 1, 2, 5), ?, ?, DATE(?) + INTERVAL (seq MOD 365) DAY, "
+                                "100, seq FROM seq_1_to_2000"),
+                 {code, c1, c2, de});
+        db::exec(a,
+                 QStringLiteral("INSERT INTO Salarios (codStr, nome, salario, tipoSal, mes, ano, data, pagamento, "
+                                "idPagamento, rubrica) SELECT ?, ?, 1500, 0, 1 + seq MOD 12, ?, "
+                                "DATE(?) + INTERVAL (seq MOD 365) DAY, IF(seq MOD 2, 'D', 'T'), ?, 3 "
+                                "FROM seq_1_to_600"),
+                 {code, p, e.cashYear, de, c1});
+    }
+    e.cashYearDocs =
+        count(QStringLiteral("SELECT COUNT(*) FROM Recibos WHERE codStr = ? AND status = 0 AND data >= ? AND data < ?"))
+        + count(QStringLiteral("SELECT COUNT(*) FROM Notas WHERE codStr = ? AND status = 0 AND data >= ? AND data < ?"))
+        + count(QStringLiteral("SELECT COUNT(*) FROM Movimentacao WHERE codstr = ? AND data >= ? AND data < ?"))
+        + count(QStringLiteral("SELECT COUNT(*) FROM Salarios WHERE codStr = ? AND data >= ? AND data < ?"))
+        + count(QStringLiteral("SELECT COUNT(DISTINCT agrupador, idSocio) FROM FINANCEIRO WHERE str = ? "
+                               "AND deletado = 0 AND data >= ? AND data < ?"));
+}
+
 }  // namespace
 
 void prepare(const QString& code)
@@ -175,6 +258,7 @@ void prepare(const QString& code)
     prepareHistory(a, e.code, kBigHistory);
     if (!e.historySmallCode.isEmpty())
         prepareHistory(a, e.historySmallCode, kSmallHistory);
+    prepareCashYear(a, e);
 }
 
 QString describeData()

@@ -31,6 +31,8 @@ struct Env {
     QVector<int> payMembers;     // active members that the payment figures pay for
     int payYearBase = 0;         // first year no payment figure has used
     QString historySmallCode;    // another union, holding a history of kSmallHistory exit receipts
+    int cashYear = 0;            // a year of the union's cash book, for the cash-flow figure
+    qint64 cashYearDocs = 0;     // its documents of every source
     qint64 logRows = 0;          // audit rows of the whole federation
     qint64 smallLogRows = 0;     // audit rows of the reference table
 

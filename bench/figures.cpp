@@ -19,6 +19,7 @@
 #include "app/sessionlog.h"
 #include "benchenv.h"
 #include "cashbook/caixa.h"
+#include "cashbook/fluxo.h"
 #include "cashbook/historico.h"
 #include "cashbook/recibos.h"
 #include "db/database.h"
@@ -701,6 +702,239 @@ void loginReady(State& state)
     }
 }
 
+// --- the cash flow of a year -------------------------------------------------------
+
+fluxo::Periodo cashYear()
+{
+    fluxo::Periodo p;
+    p.dia = QDate(env().cashYear, 1, 1);
+    p.ate = QDate(env().cashYear, 12, 31);
+    return p;
+}
+
+void fluxoSet(State& state)
+{
+    Workstation w(QStringLiteral("bench-fluxo"));
+    LinkMeter meter(state);
+    for (auto _ : state) {
+        const fluxo::Resultado r = fluxo::gerar(w.dm->db(), w.dm->session, cashYear());
+        if (!r.ok) {
+            fail(state, r.message);
+            break;
+        }
+        state.counters["lines"] = double(r.linhas.size());
+    }
+}
+
+// The rebuild as it was first described: each source read with its
+// grouping done by the server, every line one INSERT and every bank side
+// one or two look-ups of its cheque or account, then the lines read back
+// and the balance written. One transaction for all of it, so the
+// reference pays one commit, as the set-based rebuild does.
+void fluxoLines(State& state)
+{
+    const Env& e = env();
+    Workstation w(QStringLiteral("bench-fluxo-lines"));
+    QSqlDatabase db = w.dm->db();
+    const QString u = e.code;
+    const QString de = QStringLiteral("%1-01-01").arg(e.cashYear);
+    const QString ate = QStringLiteral("%1-12-31").arg(e.cashYear);
+    const QString period = QStringLiteral(" and data>=? and data<=? ");
+    for (auto _ : state) {
+        db::inTransaction(db, [&] {
+            int id = 1;
+            auto line = [&](const QString& caixa, int es, const QVariant& data, const QVariant& rubrica,
+                            const QVariant& doc, const QVariant& nome, const QVariant& valor) {
+                db::exec(db,
+                         QStringLiteral("insert into Fluxo set codStr=?, Caixa=?, ES=?, Data=?, ID=?, Rubrica=?, "
+                                        "ChequeDoc=?, Nome=?, Valor=?"),
+                         {u, caixa, es, data, id, rubrica.toString(), doc.toString(), nome.toString(),
+                          valor.isNull() ? QStringLiteral("0") : valor.toString()});
+            };
+            auto box = [](const QString& pag) { return pag == QLatin1String("D") ? QStringLiteral("Caixa")
+                                                                                  : QStringLiteral("Extra Caixa"); };
+            auto bank = [&](const QString& pag, qint64 idPag, const QVariant& data, const QVariant& valor) {
+                if (pag == QLatin1String("C")) {
+                    db::Query c = db::exec(db,
+                                           QStringLiteral("select numero, conta from Cheques C left join Contas A "
+                                                          "on C.idConta=A.id where C.id=?"),
+                                           {idPag});
+                    c.next();
+                    line(QStringLiteral("Extra Caixa"), 0, data, QStringLiteral("Conta: ") + c.value(1).toString(),
+                         QStringLiteral("Cheque: ") + c.value(0).toString(), QString(), valor);
+                } else {
+                    db::Query c = db::exec(db, QStringLiteral("select conta from Contas where id=?"), {idPag});
+                    c.next();
+                    line(QStringLiteral("Extra Caixa"), 0, data, QStringLiteral("Conta: ") + c.value(0).toString(),
+                         QStringLiteral("Transferência"), QString(), valor);
+                }
+            };
+            db::exec(db, QStringLiteral("delete from Fluxo where codStr=?"), {u});
+            const QString names =
+                QStringLiteral("CASE nome WHEN \"P\" THEN (select nome from Pessoas X where X.id=R.idNome) "
+                               "WHEN \"S\" THEN (select nome from DADOS X where X.id=R.idNome) "
+                               "WHEN \"E\" THEN (select nome from Empresas X where X.id=R.idNome) END extenso");
+            // Exit receipts and advances: groups of one payment with their bank side.
+            for (const char* tipos : {"'S'", "'Z'"}) {
+                db::Query q = db::exec(
+                    db,
+                    QStringLiteral("select R.id, nRecibo, pagamento, idPagamento, data, R.valor, "
+                                   "sum(P.valor*P.quantidade) sub, pai, descricao, ")
+                        + names
+                        + QStringLiteral(" from Recibos R left join Produtos P on R.id=P.idRec left join RubricaS S "
+                                         "on P.idRubrica=S.id where R.codStr=? and pagamento<>\"A\" and R.status=0 "
+                                         "and tipo=%1")
+                              .arg(QLatin1String(tipos))
+                        + period + QStringLiteral("group by R.id, R.pagamento, R.idPagamento, S.pai "
+                                                  "order by R.pagamento, R.idPagamento, nrecibo"),
+                    {u, de, ate});
+                QString lastPag;
+                qint64 lastId = -1;
+                QVariant lastData;
+                while (q.next()) {
+                    const QString pag = q.value(2).toString();
+                    const qint64 idPag = q.value(3).toLongLong();
+                    if (!lastPag.isEmpty() && lastPag != QLatin1String("D") && (pag != lastPag || idPag != lastId)) {
+                        bank(lastPag, lastId, lastData, QVariant());
+                        ++id;
+                    }
+                    line(box(pag), 1, q.value(4), q.value(8), QStringLiteral("Recibo: ") + q.value(1).toString(),
+                         q.value(9), q.value(6));
+                    if (pag == QLatin1String("D"))
+                        ++id;
+                    lastPag = pag;
+                    lastId = idPag;
+                    lastData = q.value(4);
+                }
+                if (!lastPag.isEmpty() && lastPag != QLatin1String("D")) {
+                    bank(lastPag, lastId, lastData, QVariant());
+                    ++id;
+                }
+            }
+            // Entry receipts, order payments and settlements.
+            db::Query q = db::exec(
+                db,
+                QStringLiteral("select R.id, nRecibo, pagamento, idPagamento, data, R.valor, sum(P.valor*P.quantidade) "
+                               "sub, S.pai, S.descricao, ")
+                    + names
+                    + QStringLiteral(" from Recibos R left join Produtos P on R.id=P.idRec left join RubricaE S on "
+                                     "P.idRubrica=S.id where R.codStr=? and pagamento<>\"A\" and R.status=0 and "
+                                     "(tipo=\"E\" or tipo=\"C\" or tipo=\"F\")")
+                    + period + QStringLiteral("group by R.id, R.pagamento, R.idPagamento, S.pai "
+                                              "order by R.pagamento, R.idPagamento, nrecibo"),
+                {u, de, ate});
+            while (q.next()) {
+                const QString pag = q.value(2).toString();
+                line(box(pag), 0, q.value(4), q.value(8), QStringLiteral("Recibo: ") + q.value(1).toString(),
+                     q.value(9), q.value(6));
+                if (pag != QLatin1String("D"))
+                    line(QStringLiteral("Extra Caixa"), 1, q.value(4), q.value(8), QStringLiteral("Transferido"),
+                         QString(), q.value(6));
+                ++id;
+            }
+            // Bank movements.
+            q = db::exec(db,
+                         QStringLiteral("select M.id, M.tipo, M.data, M.valor, C.conta Co, C1.conta Cd, M.cheque from "
+                                        "Movimentacao M left join Contas C on M.contaO=C.id left join Contas C1 on "
+                                        "M.contaD=C1.id where M.codStr=?")
+                             + period + QStringLiteral("order by data"),
+                         {u, de, ate});
+            while (q.next()) {
+                const int tipo = q.value(1).toInt();
+                if (tipo == 5) {
+                    line(QStringLiteral("Extra Caixa"), 1, q.value(2), QStringLiteral("Conta ") + q.value(4).toString(),
+                         QString(), QStringLiteral("Transferência entre contas"), q.value(3));
+                    line(QStringLiteral("Extra Caixa"), 0, q.value(2), QStringLiteral("Conta ") + q.value(5).toString(),
+                         QStringLiteral("Transferência"), QString(), q.value(3));
+                } else {
+                    line(QStringLiteral("Caixa"), tipo == 2 ? 1 : 0, q.value(2), QStringLiteral("Entrada no Caixa"),
+                         QStringLiteral("Conta: ") + q.value(tipo == 2 ? 5 : 4).toString(), QStringLiteral("Saque"),
+                         q.value(3));
+                }
+                ++id;
+            }
+            // Dues.
+            q = db::exec(db,
+                         QStringLiteral("select F.agrupador, F.data, F.tipoPag, sum(F.valor), F.retificador, D.nome "
+                                        "from FINANCEIRO F left join DADOS D on F.idSocio=D.id where F.deletado=0 "
+                                        "and D.cod=? and F.str=? and F.data>=? and F.data<=? "
+                                        "group by F.agrupador, F.data"),
+                         {u, u, de, ate});
+            while (q.next()) {
+                const bool cash = q.value(2).toInt() == 0;
+                const QString doc = QStringLiteral("Recibo: ") + q.value(0).toString();
+                line(cash ? QStringLiteral("Caixa") : QStringLiteral("Extra Caixa"), 0, q.value(1),
+                     QStringLiteral("PAG. MENSALIDADE"), doc, q.value(5), q.value(3));
+                if (!cash)
+                    line(QStringLiteral("Extra Caixa"), 1, q.value(1), QStringLiteral("PAG. MENSALIDADE"),
+                         QStringLiteral("Transf./Depós./Pix"), QString(), q.value(3));
+                else if (q.value(4).toInt() != 0)
+                    line(QStringLiteral("Caixa"), 1, q.value(1), QStringLiteral("Retificação"), doc, q.value(5),
+                         q.value(3));
+                ++id;
+            }
+            // Bills, each with its own bank side.
+            q = db::exec(db,
+                         QStringLiteral("select N.id, N.nDoc, N.pagamento, N.idPagamento, N.data, N.valor, "
+                                        "sum(P.valor*P.quantidade) sub, S.pai, S.descricao, E.nome extenso from Notas N "
+                                        "left join Empresas E on E.id=N.idEmpresa left join ProdutosN P on "
+                                        "N.id=P.idNota left join RubricaS S on P.idRubrica=S.id where N.codStr=? and "
+                                        "N.status=0 and pagamento<>\"A\"")
+                             + period + QStringLiteral("group by N.id, N.pagamento, N.idPagamento, S.pai "
+                                                       "order by N.pagamento, N.idPagamento, N.nDoc"),
+                         {u, de, ate});
+            qint64 lastNota = -1;
+            QString lastPag;
+            qint64 lastId = 0;
+            QVariant lastData;
+            while (q.next()) {
+                const qint64 nota = q.value(0).toLongLong();
+                if (lastNota >= 0 && nota != lastNota && lastPag != QLatin1String("D")) {
+                    bank(lastPag, lastId, lastData, QVariant());
+                    ++id;
+                }
+                const QString pag = q.value(2).toString();
+                line(box(pag), 1, q.value(4), q.value(8), QStringLiteral("Nº Nota/Doc: ") + q.value(1).toString(),
+                     q.value(9), q.value(6));
+                if (pag == QLatin1String("D"))
+                    ++id;
+                lastNota = nota;
+                lastPag = pag;
+                lastId = q.value(3).toLongLong();
+                lastData = q.value(4);
+            }
+            if (lastNota >= 0 && lastPag != QLatin1String("D"))
+                bank(lastPag, lastId, lastData, QVariant());
+            ++id;
+            // Salaries.
+            q = db::exec(db,
+                         QStringLiteral("select S.id, concat(mes, \"/\", ano) nDoc, S.pagamento, S.idPagamento, S.data, "
+                                        "S.salario valor, R.pai, R.descricao, E.nome extenso from Salarios S left join "
+                                        "Pessoas E on E.id=S.nome left join RubricaS R on S.rubrica=R.id where "
+                                        "S.codStr=?")
+                             + period + QStringLiteral("order by S.pagamento, S.idPagamento, S.ano, S.mes"),
+                         {u, de, ate});
+            while (q.next()) {
+                const QString pag = q.value(2).toString();
+                line(box(pag), 1, q.value(4), q.value(7), QStringLiteral("Competência: ") + q.value(1).toString(),
+                     q.value(8), q.value(5));
+                if (pag != QLatin1String("D")) {
+                    bank(pag, q.value(3).toLongLong(), q.value(4), q.value(5));
+                    ++id;
+                }
+            }
+            // The lines read back for the totals, and the balance.
+            Money in, out;
+            q = db::exec(db,
+                         QStringLiteral("select * from Fluxo where codstr=? order by Caixa, Data, ID, ES, nome"), {u});
+            while (q.next())
+                (q.value(2).toInt() == 0 ? in : out) += Money::fromSql(q.value(8));
+            db::exec(db, QStringLiteral("update vCaixa set caixa=caixa where codstr=? and data=?"), {u, ate});
+            benchmark::DoNotOptimize(in);
+        });
+    }
+}
+
 }  // namespace
 
 void registerFigures(int rounds)
@@ -749,6 +983,9 @@ void registerFigures(int rounds)
             reg("audit/big", auditBig, per(600, 10));
             reg("audit/small", auditSmall, per(600, 10));
         }
+        reg("fluxo/set", fluxoSet, per(10, 1));
+        if (!e.slowLink())
+            reg("fluxo/lines", fluxoLines, 1);
         manual("login/ready", loginReady, per(6, 1));
         manual("login/before", loginBefore, per(6, 1));
     }

@@ -201,6 +201,8 @@ QVector<Row> table(const Collector& c)
          QStringLiteral("lists/logic"), QStringLiteral("lists/select"), Target::AtMostTimes, 2},
         {QStringLiteral("General list of %1 active members, every field and the last month paid").arg(e.activeMembers),
          QStringLiteral("general/logic"), QStringLiteral("general/select"), Target::AtMostTimes, 3},
+        {QStringLiteral("Cash flow of a year, %1 documents, rebuilt set-based").arg(e.cashYearDocs),
+         QStringLiteral("fluxo/set"), QStringLiteral("fluxo/lines"), Target::FasterBy, 10, 1.0},
         {QStringLiteral("Member ledger (10 years, 120 months) load"), QStringLiteral("ledger/logic"),
          QStringLiteral("ledger/pk"), Target::AtMostTimes, 5},
         {QStringLiteral("Audit write with %1 log rows").arg(e.logRows), QStringLiteral("audit/big"),
@@ -222,6 +224,7 @@ QVector<Row> table(const Collector& c)
         {QStringLiteral("lists/uncompressed"), QStringLiteral("same rows, compression off")},
         {QStringLiteral("history/small"), QStringLiteral("the same on a history of %1 receipts").arg(qv::bench::kSmallHistory)},
         {QStringLiteral("picklist/select"), QStringLiteral("one plain SELECT of the same rows")},
+        {QStringLiteral("fluxo/lines"), QStringLiteral("a statement per line and per bank look-up")},
     };
     for (Row& r : rows) {
         auto get = [&](const QString& name) -> const Collector::Result* {

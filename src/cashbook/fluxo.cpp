@@ -19,7 +19,7 @@ std::optional<QString> checkPeriodo(const Periodo& p)
             return kAnoInvalido;
         return std::nullopt;
     }
-    if (!p.dia.isValid() || !dates::isGiven(p.dia))
+    if (!p.dia.isValid() || !dates::isGiven(p.dia) || (p.ate.isValid() && p.ate < p.dia))
         return kDiaInvalido;
     return std::nullopt;
 }
@@ -31,7 +31,7 @@ QDate primeiroDia(const Periodo& p)
 
 QDate ultimoDia(const Periodo& p)
 {
-    return p.mensal ? QDate(p.ano, p.mes, 1).addMonths(1).addDays(-1) : p.dia;
+    return p.mensal ? QDate(p.ano, p.mes, 1).addMonths(1).addDays(-1) : p.ate.isValid() ? p.ate : p.dia;
 }
 
 Totais totais(const QVector<Linha>& linhas)

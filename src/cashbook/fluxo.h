@@ -42,6 +42,7 @@ inline constexpr int kPrimeiroAno = 2017;
 struct Periodo {
     bool mensal = false;
     QDate dia;     // daily report
+    QDate ate;     // not monthly: the last day, when the period runs past `dia`
     int mes = 0;   // monthly report, 1 to 12
     int ano = 0;
 };

@@ -70,10 +70,10 @@ FluxoGroup::FluxoGroup(qv::TDM& dm, QWidget* parent) : QGroupBox(QStringLiteral(
 
     conselho_ = new QCheckBox(QStringLiteral("Assinatura do Conselho fiscal"), this);
     conselho_->setObjectName(QStringLiteral("chkConselhoFiscal"));
-    grid->addWidget(conselho_, 3, 0, 1, 2);
+    grid->addWidget(conselho_, 3, 0, 1, 4);
     auto* imprimir = new QPushButton(QStringLiteral("Imprimir Fluxo"), this);
     imprimir->setObjectName(QStringLiteral("btnImprimirFluxo"));
-    grid->addWidget(imprimir, 3, 3);
+    grid->addWidget(imprimir, 4, 0, 1, 4);
     connect(imprimir, &QPushButton::clicked, this, [this] { this->imprimir(); });
 }
 

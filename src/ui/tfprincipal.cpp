@@ -408,9 +408,14 @@ QWidget* TfPrincipal::buildFluxo()
     c->addWidget(caixaHistory_, 1);
     connect(caixaHistory_, &CaixaHistory::dayChosen, this, [this](const QDate& d) { caixaDay_ = d; });
     connect(caixaHistory_, &CaixaHistory::balanceShown, this, &TfPrincipal::setCaixaBalance);
-    // The cash flow stores a period's balance: that row is the one a manual correction then writes.
+    // The cash flow beside the till's history: it stores a period's
+    // balance, and that row is the one a manual correction then writes.
     auto* fluxoCaixa = new FluxoGroup(dm_, consultas);
-    c->insertWidget(0, fluxoCaixa);
+    auto* fluxoRow = new QHBoxLayout;
+    c->removeWidget(caixaHistory_);
+    fluxoRow->addWidget(fluxoCaixa, 0, Qt::AlignTop);
+    fluxoRow->addWidget(caixaHistory_, 1);
+    c->addLayout(fluxoRow, 1);
     connect(fluxoCaixa, &FluxoGroup::balanceStored, this, [this](const QDate& d) {
         caixaDay_ = d;
         caixaHistory_->model()->reload();
