@@ -823,6 +823,15 @@ void TfPrincipal::tabSelected(int index)
         // the logo would leave the area open to the user it names.
         if (s.p5)
             return closeTab(index);
+        // The order page picks members from the members' list, which a
+        // user kept out of the members' area never had read.
+        if (!qv::allowed(s, qv::Area::Members)) {
+            try {
+                dm_.run([&] { buscaSocios_->reload(); });
+            } catch (const qv::db::DbError& e) {
+                dialogs_.message(qv::failureMessage(e));
+            }
+        }
         break;
     case Sair:
         close();

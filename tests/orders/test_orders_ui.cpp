@@ -122,6 +122,23 @@ protected:
     test::UiSession ui;
 };
 
+// A user kept out of the members' area still orders for a member: the
+// order page's list of members is read when he enters the tab.
+TEST(OrdersUiRestricted, AUserKeptOutOfTheMembersAreaPicksMembers)
+{
+    test::makeUnion(kUnion, QStringLiteral("STR DE VALE VERDE"), QStringLiteral("VALE VERDE"));
+    test::addUser(kUnion, QStringLiteral("BALCAO"), QStringLiteral("segredo"), {.p1 = true});
+    test::addMember(kUnion, QStringLiteral("CARLA RESTRITA"));
+    test::UiSession ui;
+    ASSERT_TRUE(ui.openMainWindow(kUnion, QStringLiteral("BALCAO"), QStringLiteral("segredo"))) << ui.said().toStdString();
+    find<QTabWidget>(ui.principal.get(), "pcPrincipal")->setCurrentIndex(TfPrincipal::Convenios);
+    auto* picker = find<MemberPicker>(ui.principal.get(), "cbSocioPedido");
+    QStringList names;
+    for (int i = 0; i < picker->count(); ++i)
+        names << picker->itemText(i);
+    EXPECT_TRUE(names.contains(QStringLiteral("CARLA RESTRITA"))) << names.join(QLatin1Char('|')).toStdString();
+}
+
 }  // namespace
 
 TEST_F(OrdersUi, OfferOrderPaymentsTermAndAgreement)
