@@ -651,48 +651,82 @@ Linhas monta(const Fontes& f)
 
 // ---- Writing and reading back -----------------------------------------
 
-// Multi-row inserts, each kept well under the server's packet limit.
+// Multi-row inserts, each kept well under the server's packet limit. The
+// text is written here rather than bound value by value: tens of thousands
+// of lines would otherwise go through a variant and a placeholder each.
+// Every text goes through the connection's escaping; the rest are numbers
+// and dates formatted from their types.
 void grava(QSqlDatabase db, const QString& codStr, const QVector<Linha>& linhas, qint64 maxPacket)
 {
     const qint64 budget = std::clamp<qint64>(maxPacket / 2, 64 * 1024, 8 * 1024 * 1024);
     const QString head = QStringLiteral(
         "INSERT INTO Fluxo (codStr, Caixa, ES, Data, ID, Rubrica, ChequeDoc, Nome, Valor, Ordem) VALUES ");
-    const QString row = QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    const db::TextLiterals lit(db);
+    QString inicio;  // "(codStr, " and the box, the same on every line of a box
+    lit.append(inicio, codStr);
+    const QString linhaCaixa = QLatin1Char('(') + inicio + QStringLiteral(", ") + db::literal(db, kCaixa) + QStringLiteral(", ");
+    const QString linhaExtra = QLatin1Char('(') + inicio + QStringLiteral(", ") + db::literal(db, kExtraCaixa) + QStringLiteral(", ");
+    QDate diaTexto;
+    QString dataTexto;
     qsizetype i = 0;
     while (i < linhas.size()) {
-        QString sql = head;
-        QVariantList v;
+        QString sql;
+        sql.reserve(qsizetype(std::min<qint64>(budget, 64 + linhas.size() * 160)));
+        sql += head;
         qint64 size = head.size();
+        const qsizetype first = i;
         for (; i < linhas.size(); ++i) {
             const Linha& l = linhas[i];
             // Each character goes as at most three bytes, escaped or not.
             const qint64 cost = 96 + 3 * (l.rubrica.size() + l.chequeDoc.size() + l.nome.size());
-            if (!v.isEmpty() && size + cost > budget)
+            if (i > first && size + cost > budget)
                 break;
-            if (!v.isEmpty())
-                sql += QStringLiteral(", ");
-            sql += row;
+            if (i > first)
+                sql += QLatin1String(", ");
             size += cost;
-            v << codStr << (l.extra ? kExtraCaixa : kCaixa) << int(l.es) << dates::toSql(l.data) << l.id << l.rubrica
-              << l.chequeDoc << l.nome << l.valor.toSql() << int(i);
+            if (l.data != diaTexto || dataTexto.isEmpty()) {
+                diaTexto = l.data;
+                dataTexto = QLatin1Char('\'') + dates::toSql(l.data).toString() + QLatin1Char('\'');
+            }
+            sql += l.extra ? linhaExtra : linhaCaixa;
+            sql += QString::number(int(l.es));
+            sql += QLatin1String(", ");
+            sql += dataTexto;
+            sql += QLatin1String(", ");
+            sql += QString::number(l.id);
+            sql += QLatin1String(", ");
+            lit.append(sql, l.rubrica);
+            sql += QLatin1String(", ");
+            lit.append(sql, l.chequeDoc);
+            sql += QLatin1String(", ");
+            lit.append(sql, l.nome);
+            sql += QLatin1String(", ");
+            sql += l.valor.toSql();
+            sql += QLatin1String(", ");
+            sql += QString::number(i);
+            sql += QLatin1Char(')');
         }
-        db::exec(db, sql, v);
+        db::exec(db, sql);
     }
 }
 
-QVector<Linha> leLinhas(QSqlDatabase db, const QString& codStr)
+// The lines in the report's order. The server sorts them, so names order
+// by the table's collation exactly as the printed report always has; only
+// each line's place comes back, the lines themselves are already here.
+QVector<Linha> ordemDoRelatorio(QSqlDatabase db, const QString& codStr, const QVector<Linha>& linhas)
 {
     db::Query q = db::exec(db,
-                           QStringLiteral("SELECT Caixa, ES, Data, ID, Rubrica, ChequeDoc, Nome, Valor FROM Fluxo "
-                                          "WHERE codStr = ? ORDER BY Caixa, Data, ID, ES, Nome, Ordem"),
+                           QStringLiteral("SELECT Ordem FROM Fluxo WHERE codStr = ? "
+                                          "ORDER BY Caixa, Data, ID, ES, Nome, Ordem"),
                            {codStr});
     QVector<Linha> out;
-    if (q.size() > 0)
-        out.reserve(q.size());
-    while (q.next())
-        out.append({texto(q, 0) == kExtraCaixa, q.value(1).toInt() == 0 ? ES::Entrada : ES::Saida,
-                    q.value(2).toDate(), q.value(3).toInt(), texto(q, 4), texto(q, 5), texto(q, 6),
-                    Money::fromSql(q.value(7))});
+    out.reserve(linhas.size());
+    while (q.next()) {
+        const qsizetype i = q.value(0).toLongLong();
+        if (i < 0 || i >= linhas.size())
+            throw db::DbError(-1, QStringLiteral("linha do fluxo fora de ordem"));
+        out.append(linhas[i]);
+    }
     return out;
 }
 
@@ -763,7 +797,7 @@ Resultado gerar(QSqlDatabase db, const Session& s, const Periodo& p, const QDate
 
         db::exec(db, QStringLiteral("DELETE FROM Fluxo WHERE codStr = ?"), {u});
         grava(db, u, w.out, maxPacket);
-        out.linhas = leLinhas(db, u);
+        out.linhas = ordemDoRelatorio(db, u, w.out);
 
         out.totais = totais(out.linhas);
         out.dinheiroDividido = w.dividido;

@@ -335,6 +335,20 @@ QString literal(QSqlDatabase db, const QVariant& v)
     }
 }
 
+TextLiterals::TextLiterals(QSqlDatabase db) : handle_(handleOf(db))
+{
+    if (!handle_)
+        throw DbError(2006, QStringLiteral("a conexão com o servidor não está aberta"));
+}
+
+void TextLiterals::append(QString& sql, const QString& text) const
+{
+    if (text.isNull())
+        sql += QLatin1String("NULL");
+    else
+        sql += quotedText(static_cast<MYSQL*>(handle_), text);
+}
+
 Query::Query(QSqlDatabase db, const QString& sql) : db_(db), q_(db), sql_(sql)
 {
     if (!db.isOpen())

@@ -148,6 +148,20 @@ QVector<Placeholder> placeholders(const QString& sql);
 // is not open.
 QString literal(QSqlDatabase db, const QVariant& value);
 
+// Text literals for statements written whole, e.g. a multi-row insert of
+// thousands of rows: the same escaping as literal(), with the connection's
+// handle looked up once instead of per value.
+class TextLiterals {
+public:
+    explicit TextLiterals(QSqlDatabase db);  // throws DbError when not open
+    // Appends the literal of `text` as literal() writes it: NULL for a null
+    // string, else quoted and escaped.
+    void append(QString& sql, const QString& text) const;
+
+private:
+    void* handle_;
+};
+
 // Runs one statement with its values; returns the executed query.
 Query exec(QSqlDatabase db, const QString& sql, const QVariantList& values = {});
 // First column of the first row, or an invalid QVariant when there is none.
