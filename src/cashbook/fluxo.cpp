@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <algorithm>
+#include <utility>
 
 #include "app/datamodule.h"
 #include "app/session.h"
@@ -236,7 +237,7 @@ QVector<Documento> leRecibos(QSqlDatabase db, const QString& codStr, const QDate
             d.data = q.value(3).toDate();
             d.nome = texto(q, 7);
             d.pag = lePagamento(q, 8);
-            out.append(d);
+            out.append(std::move(d));
         }
         // An order receipt's items are offers, not accounts: one line for
         // the receipt, named by its first offer.
@@ -269,7 +270,7 @@ QVector<Documento> leNotas(QSqlDatabase db, const QString& codStr, const QDate& 
             d.data = q.value(2).toDate();
             d.nome = texto(q, 6);
             d.pag = lePagamento(q, 7);
-            out.append(d);
+            out.append(std::move(d));
         }
         addItem(out.back(), q.value(4), texto(q, 5), q.value(3), false);
     }
@@ -713,7 +714,7 @@ void grava(QSqlDatabase db, const QString& codStr, const QVector<Linha>& linhas,
 // The lines in the report's order. The server sorts them, so names order
 // by the table's collation exactly as the printed report always has; only
 // each line's place comes back, the lines themselves are already here.
-QVector<Linha> ordemDoRelatorio(QSqlDatabase db, const QString& codStr, const QVector<Linha>& linhas)
+QVector<Linha> ordemDoRelatorio(QSqlDatabase db, const QString& codStr, QVector<Linha>&& linhas)
 {
     db::Query q = db::exec(db,
                            QStringLiteral("SELECT Ordem FROM Fluxo WHERE codStr = ? "
@@ -721,11 +722,13 @@ QVector<Linha> ordemDoRelatorio(QSqlDatabase db, const QString& codStr, const QV
                            {codStr});
     QVector<Linha> out;
     out.reserve(linhas.size());
+    QVector<bool> vista(linhas.size(), false);
     while (q.next()) {
         const qsizetype i = q.value(0).toLongLong();
-        if (i < 0 || i >= linhas.size())
+        if (i < 0 || i >= linhas.size() || vista[i])
             throw db::DbError(-1, QStringLiteral("linha do fluxo fora de ordem"));
-        out.append(linhas[i]);
+        vista[i] = true;
+        out.append(std::move(linhas[i]));
     }
     return out;
 }
@@ -793,11 +796,11 @@ Resultado gerar(QSqlDatabase db, const Session& s, const Periodo& p, const QDate
         f.movimentos = leMovimentos(db, u, de, ate);
         f.mensalidades = leMensalidades(db, u, de, ate);
         f.salarios = leSalarios(db, u, de, ate);
-        const Linhas w = monta(f);
+        Linhas w = monta(f);
 
         db::exec(db, QStringLiteral("DELETE FROM Fluxo WHERE codStr = ?"), {u});
         grava(db, u, w.out, maxPacket);
-        out.linhas = ordemDoRelatorio(db, u, w.out);
+        out.linhas = ordemDoRelatorio(db, u, std::move(w.out));
 
         out.totais = totais(out.linhas);
         out.dinheiroDividido = w.dividido;
