@@ -29,6 +29,25 @@ QPushButton* button(const QString& text, const char* name, QWidget* parent)
     return b;
 }
 
+// What an issue tells the user before its documents: the refusal, or the
+// notices; then the holder's documents, or that he is gone. False when
+// the window stays open.
+template <class Holder, class Print>
+bool reportIssue(TDM& dm, const r::IssueResult& result, const std::optional<Holder>& holder, Print print)
+{
+    if (!result.ok) {
+        dm.dialogs().message(result.message);
+        return false;
+    }
+    for (const QString& notice : result.notices)
+        dm.dialogs().message(notice);
+    if (holder)
+        print(*holder);
+    else
+        dm.dialogs().message(r::kHolderGone);
+    return true;
+}
+
 }  // namespace
 
 void previewDocument(const QByteArray& pdf, const QString& title, Dialogs& dialogs, QWidget* parent)
@@ -101,21 +120,17 @@ void RaffleDialog::imprimirCartelas()
             }
         }))
         return;
-    if (!result.ok) {
-        dm_.dialogs().message(result.message);
-        return;
-    }
-    for (const QString& notice : result.notices)
-        dm_.dialogs().message(notice);
-    if (holder) {
+    const bool done = reportIssue(dm_, result, holder, [&](const r::MemberHolder& h) {
         if (result.termo)
-            previewDocument(report::renderPdf(pr::rpTermoConsentimento(), pr::memberTermData(header, *holder, dm_.session.sindicato,
-                                                                                 QDate::currentDate())),
-                            pr::termoTitle(holder->nome), dm_.dialogs(), this);
+            previewDocument(report::renderPdf(pr::rpTermoConsentimento(),
+                                              pr::memberTermData(header, h, dm_.session.sindicato, QDate::currentDate())),
+                            pr::termoTitle(h.nome), dm_.dialogs(), this);
         if (!result.cards.isEmpty())
-            previewDocument(report::renderPdf(pr::rpCartelas(), pr::memberCardsData(header, *holder, result.cards)),
-                            pr::cartelaTitle(holder->nome), dm_.dialogs(), this);
-    }
+            previewDocument(report::renderPdf(pr::rpCartelas(), pr::memberCardsData(header, h, result.cards)),
+                            pr::cartelaTitle(h.nome), dm_.dialogs(), this);
+    });
+    if (!done)
+        return;
     accept();
 }
 
@@ -197,21 +212,17 @@ void StaffRaffleDialog::imprimirCartela()
             }
         }))
         return;
-    if (!result.ok) {
-        dm_.dialogs().message(result.message);
-        return;
-    }
-    for (const QString& notice : result.notices)
-        dm_.dialogs().message(notice);
-    if (holder) {
-        previewDocument(report::renderPdf(pr::rpTermoConsentimento(), pr::staffTermData(header, *holder, dm_.session.sindicato,
-                                                                            QDate::currentDate())),
-                        pr::termoTitle(holder->nome), dm_.dialogs(), this);
+    const bool done = reportIssue(dm_, result, holder, [&](const r::StaffHolder& h) {
+        previewDocument(report::renderPdf(pr::rpTermoConsentimento(),
+                                          pr::staffTermData(header, h, dm_.session.sindicato, QDate::currentDate())),
+                        pr::termoTitle(h.nome), dm_.dialogs(), this);
         if (!result.cards.isEmpty())
             previewDocument(report::renderPdf(pr::rpCartelaFuncionario(),
-                                              pr::staffCardData(header, *holder, result.cards.first().numero)),
-                            pr::cartelaTitle(holder->nome), dm_.dialogs(), this);
-    }
+                                              pr::staffCardData(header, h, result.cards.first().numero)),
+                            pr::cartelaTitle(h.nome), dm_.dialogs(), this);
+    });
+    if (!done)
+        return;
     accept();
 }
 
