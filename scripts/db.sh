@@ -28,6 +28,9 @@
 #
 # Every server and client program gets --no-defaults first: a machine's
 # /etc/mysql must never leak into the private server or into a migration.
+#
+# scripts/cluster.sh sources this file for the same pieces (folders,
+# certificate, accounts, migrations) and sets the hooks below.
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -39,6 +42,15 @@ migrations_dir="$repo/sql/migrations"
 # Stored functions keep the sql_mode they were created under, so migrations
 # run with the same mode as the program.
 sql_mode='STRICT_TRANS_TABLES,NO_ENGINE_SUBSTITUTION,ERROR_FOR_DIVISION_BY_ZERO'
+
+# Hooks for cluster.sh: the account the server runs under (as root the
+# server refuses to start without one), extra server options of the next
+# launch, and how long a start may take (tenths of a second; a cluster node
+# that joins copies its data first).
+server_user=""
+[ "$(id -u)" -eq 0 ] && server_user=root
+launch_args=()
+launch_wait=300
 
 die() { echo "db.sh: $*" >&2; exit 1; }
 note() { echo "db.sh: $*" >&2; }
@@ -140,9 +152,8 @@ install_datadir() {
     rm -rf "$datadir"
     mkdir -p -m 700 "$datadir"
     local as_root=() socket_user=()
-    if [ "$(id -u)" -eq 0 ]; then
-        as_root=(--user=root)
-    else
+    [ -n "$server_user" ] && as_root=(--user="$server_user")
+    if [ "$(id -u)" -ne 0 ]; then
         socket_user=(--auth-root-socket-user="$owner")
     fi
     # Socket authentication: the administrator is whoever owns the
@@ -196,7 +207,7 @@ launch() {
     local network=(--port="$port" --bind-address=127.0.0.1)
     [ "$port" = off ] && network=(--skip-networking)
     local as_root=()
-    [ "$(id -u)" -eq 0 ] && as_root=(--user=root)
+    [ -n "$server_user" ] && as_root=(--user="$server_user")
     local extra=()
     read -r -a extra <<< "${QUORVO_DB_EXTRA_ARGS:-}"
     rm -f "$pidfile"
@@ -219,11 +230,11 @@ launch() {
         --ssl-ca="$dir/tls/ca.pem" \
         --ssl-cert="$dir/tls/server-cert.pem" \
         --ssl-key="$dir/tls/server-key.pem" \
-        "${extra[@]}" \
+        "${extra[@]}" "${launch_args[@]}" \
         < /dev/null >> "$errlog" 2>&1 &
     local pid=$!
     local i
-    for ((i = 0; i < 300; i++)); do
+    for ((i = 0; i < launch_wait; i++)); do
         if ! kill -0 "$pid" 2>/dev/null; then
             # Died during start-up: tell the caller whether the port was taken.
             if tail -n +"$((start_line + 1))" "$errlog" | grep -qiE 'bind on tcp/ip port|address already in use'; then
@@ -441,6 +452,9 @@ cmd_sql() {
     exec mariadb --no-defaults --socket="$sock" --user="$owner" \
         --default-character-set=utf8mb4 "${db[@]}" "$@"
 }
+
+# Sourced (by cluster.sh): the functions only.
+[ "${BASH_SOURCE[0]}" = "$0" ] || return 0
 
 case "${1:-}" in
     start)   shift; cmd_start "$@" ;;

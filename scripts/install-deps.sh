@@ -10,6 +10,9 @@ packages=(
     gstreamer1.0-plugins-base gstreamer1.0-plugins-good
     libqrencode-dev libxlsxwriter-dev libssl-dev libcpp-httplib-dev libgtest-dev libbenchmark-dev
     mariadb-server mariadb-client libmariadb-dev openssl
+    # scripts/cluster.sh: the Galera provider and the rsync state transfer
+    # (dependencies of mariadb-server today, named so they stay)
+    galera-4 rsync socat
     xvfb xauth fonts-dejavu-core poppler-utils ccache qt6-translations-l10n
     # the tests read written spreadsheets back
     unzip
