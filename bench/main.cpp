@@ -420,7 +420,7 @@ int main(int argc, char** argv)
     QSettings conf(confPath, QSettings::IniFormat);
     e.admin = {conf.value(QStringLiteral("host")).toString(), conf.value(QStringLiteral("port"), 3306).toInt(),
                e.install.dbName, conf.value(QStringLiteral("user")).toString(),
-               conf.value(QStringLiteral("password")).toString(), qv::db::Compression::Auto, QString()};
+               conf.value(QStringLiteral("password")).toString(), qv::db::Compression::Auto, QString(), {}};
 
     try {
         if (generateSmall) {

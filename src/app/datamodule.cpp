@@ -45,6 +45,15 @@ void TDM::reopen(const QString& host, int port, const QString& database)
     const int oldPort = before.port();
     const QString oldDatabase = before.databaseName();
     db::ConnParams p = install_.connParams();
+    // The other nodes stand in only for a node of the installation's own
+    // cluster; any other server (a union's own) has none.
+    const db::Endpoint to{host, port};
+    if (!install_.dbHosts.contains(to)) {
+        p.others.clear();
+    } else {
+        p.others = install_.dbHosts;
+        p.others.removeAll(to);
+    }
     p.host = host;
     p.port = port;
     p.database = database;
@@ -77,7 +86,15 @@ void TDM::setBusy(bool busy)
 bool TDM::tryReopen()
 {
     try {
+        const db::Endpoint before = db::endpointOf(connection_);
         db::reconnect(connection_);
+        // A server's connection ids are its own: on another node of a
+        // cluster the old id names somebody else's connection. The node
+        // left behind ends the dropped one by itself, and a transaction of
+        // it that still commits there meets the repeat in the cluster's
+        // certification (the write token is the same row), never twice.
+        if (!(db::endpointOf(connection_) == before))
+            abandoned_ = 0;
         if (abandoned_ > 0) {
             // The dropped connection may still be alive on the server, in
             // the middle of its transaction: end it before anything runs

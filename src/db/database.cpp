@@ -79,6 +79,8 @@ struct LinkOptions {
     Compression compression = Compression::Auto;
     QString tlsCaFile;
     bool compressed = false;
+    QVector<Endpoint> nodes;  // every server it may use, in the configured order
+    qsizetype current = 0;    // the one it opened
 };
 QMutex linkMutex;
 QHash<QString, LinkOptions> linkOptions;
@@ -103,6 +105,10 @@ DbError notConnected()
     return DbError(2006, QStringLiteral("not connected to the server"));
 }
 
+// What a cluster node answers while it is not part of the cluster's
+// working majority (ER_UNKNOWN_COM_ERROR, which nothing else here causes).
+constexpr int kNodeNotReady = 1047;
+
 const char* kSessionSetup =
     "SET SESSION sql_mode='STRICT_TRANS_TABLES,ERROR_FOR_DIVISION_BY_ZERO,NO_ENGINE_SUBSTITUTION'";
 
@@ -125,13 +131,17 @@ bool DbError::isConnectionLost() const
     case 1053:  // server shutdown in progress
     case 1927:  // connection was killed
     case 4031:  // disconnected for inactivity
+    case kNodeNotReady:
         return true;
     default:
         return false;
     }
 }
 
-QSqlDatabase connect(const QString& name, const ConnParams& p)
+namespace {
+
+// Opens the named connection to the one server of p.host:p.port.
+QSqlDatabase openOne(const QString& name, const ConnParams& p, bool cluster, bool& compress)
 {
     QSqlDatabase db = QSqlDatabase::contains(name) ? QSqlDatabase::database(name, false)
                                                    : QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), name);
@@ -143,7 +153,7 @@ QSqlDatabase connect(const QString& name, const ConnParams& p)
     db.setUserName(p.user);
     db.setPassword(p.password);
     const bool local = isLocalHost(p.host);
-    const bool compress = p.compression == Compression::On || (p.compression == Compression::Auto && !local);
+    compress = p.compression == Compression::On || (p.compression == Compression::Auto && !local);
     const bool tls = !local || !p.tlsCaFile.isEmpty();
     if (!local && p.tlsCaFile.isEmpty())
         throw DbError(-1, QStringLiteral("A conexão com o servidor %1 exige criptografia: informe o certificado da "
@@ -163,7 +173,6 @@ QSqlDatabase connect(const QString& name, const ConnParams& p)
     db.setConnectOptions(options.join(QLatin1Char(';')));
     if (!db.open())
         throw toError(db.lastError());
-    rememberLink(name, {p.compression, p.tlsCaFile, compress});
     if (tls && tlsCipher(db).isEmpty()) {
         db.close();
         throw DbError(-1, QStringLiteral("O servidor %1 não aceitou uma conexão criptografada.").arg(p.host));
@@ -175,9 +184,51 @@ QSqlDatabase connect(const QString& name, const ConnParams& p)
     if (h && qstrcmp(mysql_character_set_name(h), "utf8mb4") != 0 && mysql_set_character_set(h, "utf8mb4") != 0)
         throw DbError(int(mysql_errno(h)), QString::fromUtf8(mysql_error(h)));
     QSqlQuery q(db);
-    if (!q.exec(QString::fromLatin1(kSessionSetup)))
+    if (cluster) {
+        // A node cut off from the majority accepts the login and then
+        // refuses every statement: such a node is passed over here.
+        if (!q.exec(QStringLiteral("SHOW GLOBAL STATUS LIKE 'wsrep_ready'")))
+            throw toError(q.lastError());
+        if (q.next() && q.value(1).toString().compare(QLatin1String("ON"), Qt::CaseInsensitive) != 0) {
+            db.close();
+            throw DbError(kNodeNotReady, QStringLiteral("WSREP has not yet prepared node for application use"));
+        }
+        q.finish();
+    }
+    // On a cluster each statement first waits until this node has applied
+    // what the cluster committed before it: a clerk never reads a state
+    // older than what another desk (or this one, before a failover) saved.
+    if (!q.exec(QString::fromLatin1(kSessionSetup)
+                + (cluster ? QStringLiteral(", wsrep_sync_wait = 1") : QString())))
         throw toError(q.lastError());
     return db;
+}
+
+}  // namespace
+
+QSqlDatabase connect(const QString& name, const ConnParams& p)
+{
+    QVector<Endpoint> nodes{{p.host, p.port}};
+    for (const Endpoint& e : p.others)
+        if (!nodes.contains(e))
+            nodes << e;
+    const bool cluster = nodes.size() > 1;
+    for (qsizetype i = 0;; ++i) {
+        ConnParams one = p;
+        one.host = nodes[i].host;
+        one.port = nodes[i].port;
+        bool compress = false;
+        try {
+            QSqlDatabase db = openOne(name, one, cluster, compress);
+            rememberLink(name, {p.compression, p.tlsCaFile, compress, nodes, i});
+            return db;
+        } catch (const DbError& e) {
+            // Only a server out of reach sends us on to the next one; a
+            // refused login or certificate is the same on every node.
+            if (!e.isConnectionLost() || i + 1 >= nodes.size())
+                throw;
+        }
+    }
 }
 
 void reconnect(const QString& name)
@@ -185,8 +236,78 @@ void reconnect(const QString& name)
     QSqlDatabase db = QSqlDatabase::database(name, false);
     const LinkOptions o = linkOf(name);
     ConnParams p{db.hostName(), db.port(), db.databaseName(), db.userName(), db.password(), o.compression,
-                 o.tlsCaFile};
+                 o.tlsCaFile, {}};
+    const qsizetype n = o.nodes.size();
+    if (n > 1) {
+        // The next node first, the one just lost last.
+        p.host = o.nodes[(o.current + 1) % n].host;
+        p.port = o.nodes[(o.current + 1) % n].port;
+        for (qsizetype k = 2; k <= n; ++k)
+            p.others << o.nodes[(o.current + k) % n];
+    }
     connect(name, p);
+}
+
+Endpoint endpointOf(const QString& name)
+{
+    const QSqlDatabase db = QSqlDatabase::database(name, false);
+    return {db.hostName(), db.port()};
+}
+
+QVector<Endpoint> parseEndpoints(const QString& list, int defaultPort, QString* error)
+{
+    QVector<Endpoint> out;
+    auto fail = [&](const QString& why) {
+        if (error)
+            *error = why;
+        return QVector<Endpoint>();
+    };
+    for (QString item : list.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        item = item.trimmed();
+        if (item.isEmpty())
+            continue;
+        Endpoint e{item, defaultPort};
+        QString portText;
+        if (item.startsWith(QLatin1Char('['))) {
+            // [v6 address] or [v6 address]:port
+            const qsizetype close = item.indexOf(QLatin1Char(']'));
+            if (close < 0)
+                return fail(QStringLiteral("bad host %1").arg(item));
+            e.host = item.mid(1, close - 1);
+            const QString rest = item.mid(close + 1);
+            if (!rest.isEmpty()) {
+                if (!rest.startsWith(QLatin1Char(':')))
+                    return fail(QStringLiteral("bad host %1").arg(item));
+                portText = rest.mid(1);
+            }
+        } else if (item.count(QLatin1Char(':')) == 1) {
+            const qsizetype colon = item.indexOf(QLatin1Char(':'));
+            e.host = item.left(colon);
+            portText = item.mid(colon + 1);
+        }
+        if (!portText.isNull()) {
+            bool ok = false;
+            e.port = portText.toInt(&ok);
+            if (!ok || e.port <= 0 || e.port > 65535)
+                return fail(QStringLiteral("bad port in %1").arg(item));
+        }
+        if (e.host.isEmpty())
+            return fail(QStringLiteral("bad host %1").arg(item));
+        out << e;
+    }
+    if (out.isEmpty())
+        return fail(QStringLiteral("no host"));
+    return out;
+}
+
+QString formatEndpoints(const QVector<Endpoint>& list)
+{
+    QStringList parts;
+    for (const Endpoint& e : list)
+        parts << (e.host.contains(QLatin1Char(':')) ? QStringLiteral("[%1]:%2") : QStringLiteral("%1:%2"))
+                     .arg(e.host)
+                     .arg(e.port);
+    return parts.join(QLatin1Char(','));
 }
 
 bool isLocalHost(const QString& host)

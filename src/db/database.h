@@ -28,6 +28,18 @@ enum class Compression { Auto, On, Off };
 // ends with the server's answer, not with a lost link.
 inline constexpr int kReplyTimeoutSeconds = 60;
 
+// One server of the database: a host and its port.
+struct Endpoint {
+    QString host;
+    int port = 3306;
+    bool operator==(const Endpoint&) const = default;
+};
+
+// "h1:p1,h2,[::1]:p3": the servers in order; a host without a port takes
+// `defaultPort`. Empty (and the reason in `error`) when any entry is malformed.
+QVector<Endpoint> parseEndpoints(const QString& list, int defaultPort, QString* error = nullptr);
+QString formatEndpoints(const QVector<Endpoint>& list);
+
 struct ConnParams {
     QString host;
     int port = 3306;
@@ -40,6 +52,11 @@ struct ConnParams {
     // host is only ever reached encrypted and verified against it; a
     // local one is encrypted too when it is given.
     QString tlsCaFile;
+    // The other nodes of a cluster holding the same database (a Galera
+    // cluster is a list of equal servers): tried in turn when host:port
+    // does not answer, or answers without being part of the cluster's
+    // working majority. Empty for a single server.
+    QVector<Endpoint> others;
 };
 
 // Loopback or the machine itself: the only hosts reached without
@@ -60,7 +77,10 @@ public:
     const char* what() const noexcept override { return utf8_.c_str(); }
     // Deadlock or lock wait timeout: the whole transaction may be run again.
     bool isLockConflict() const { return code_ == 1213 || code_ == 1205; }
-    // The link to the server is gone (killed, timed out, network down).
+    // The link to the server is gone (killed, timed out, network down), or
+    // the server is a cluster node cut off from the cluster's majority,
+    // which answers but refuses every statement: either way, only another
+    // link (to another node) can go on.
     bool isConnectionLost() const;
 
 private:
@@ -73,9 +93,16 @@ private:
 // utf8mb4, and an sql_mode without ANSI_QUOTES and ONLY_FULL_GROUP_BY.
 // Refuses a remote host without a CA file, and any connection that was
 // to be encrypted and is not.
+// With `others` (a cluster): the first server of host:port and the others
+// that answers and is a working member of the cluster, whose session then
+// also reads everything the cluster committed before each statement.
 QSqlDatabase connect(const QString& name, const ConnParams& params);
 // Closes and opens the named connection again with the parameters it had.
+// On a cluster it starts with the node after the one it was on (that one
+// is tried last): the link is usually lost because its node is.
 void reconnect(const QString& name);
+// The server the named connection is on (or was, when it is closed).
+Endpoint endpointOf(const QString& name);
 QSqlDatabase connection(const QString& name = QString::fromLatin1(kMain));
 void disconnect(const QString& name);
 // The server's id of this connection (for KILL in tests and tools).

@@ -30,6 +30,17 @@ InstallationSettings parse(const QSettings& s)
     InstallationSettings r;
     r.dbHost = s.value(QStringLiteral("database/host")).toString();
     r.dbPort = s.value(QStringLiteral("database/port"), 3306).toInt();
+    const QString hosts = s.value(QStringLiteral("database/hosts")).toString();
+    if (!hosts.trimmed().isEmpty()) {
+        r.dbHosts = db::parseEndpoints(hosts, r.dbPort);
+        if (!r.dbHosts.isEmpty()) {
+            r.dbHost = r.dbHosts.first().host;
+            r.dbPort = r.dbHosts.first().port;
+        } else {
+            // A list that cannot be read connects nowhere rather than to a guess.
+            r.dbHost.clear();
+        }
+    }
     r.dbName = s.value(QStringLiteral("database/name"), QStringLiteral("SOCIOS2")).toString();
     r.dbUser = s.value(QStringLiteral("database/user")).toString();
     r.dbPassword = s.value(QStringLiteral("database/password")).toString();
@@ -75,6 +86,10 @@ bool InstallationSettings::load(InstallationSettings& out, QString* error)
     if (s.status() != QSettings::NoError)
         return fail(QStringLiteral("Arquivo de configuração da instalação ilegível: %1").arg(file));
     InstallationSettings r = parse(s);
+    QString badHosts;
+    if (!s.value(QStringLiteral("database/hosts")).toString().trimmed().isEmpty()
+        && db::parseEndpoints(s.value(QStringLiteral("database/hosts")).toString(), r.dbPort, &badHosts).isEmpty())
+        return fail(QStringLiteral("Lista de servidores inválida em %1 (database/hosts): %2").arg(file, badHosts));
     if (r.dbHost.isEmpty() || r.dbUser.isEmpty() || r.passwordKey.isEmpty())
         return fail(QStringLiteral("Configuração da instalação incompleta: %1").arg(file));
     out = r;
@@ -112,8 +127,13 @@ bool InstallationSettings::save(QString* error) const
         f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     }
     QSettings s(file, QSettings::IniFormat);
-    s.setValue(QStringLiteral("database/host"), dbHost);
-    s.setValue(QStringLiteral("database/port"), dbPort);
+    const bool cluster = !dbHosts.isEmpty();
+    s.setValue(QStringLiteral("database/host"), cluster ? dbHosts.first().host : dbHost);
+    s.setValue(QStringLiteral("database/port"), cluster ? dbHosts.first().port : dbPort);
+    if (cluster)
+        s.setValue(QStringLiteral("database/hosts"), db::formatEndpoints(dbHosts));
+    else
+        s.remove(QStringLiteral("database/hosts"));
     s.setValue(QStringLiteral("database/name"), dbName);
     s.setValue(QStringLiteral("database/user"), dbUser);
     s.setValue(QStringLiteral("database/password"), dbPassword);
@@ -140,7 +160,11 @@ bool InstallationSettings::save(QString* error) const
 
 db::ConnParams InstallationSettings::connParams() const
 {
-    return {dbHost, dbPort, dbName, dbUser, dbPassword, dbCompression, dbTlsCaFile};
+    db::ConnParams p{dbHost, dbPort, dbName, dbUser, dbPassword, dbCompression, dbTlsCaFile, {}};
+    for (const db::Endpoint& e : dbHosts)
+        if (!(e.host == dbHost && e.port == dbPort))
+            p.others << e;
+    return p;
 }
 
 QString InstallationSettings::downloadPage() const

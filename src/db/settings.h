@@ -14,6 +14,10 @@ struct InstallationSettings {
     // The database account every workstation uses.
     QString dbHost;
     int dbPort = 3306;
+    // Every node of a cluster, in the order they are tried ("hosts" in the
+    // file, h1:p1,h2:p2,...); host and port above are its first. Empty for
+    // a single server.
+    QVector<db::Endpoint> dbHosts;
     QString dbName = QStringLiteral("SOCIOS2");
     QString dbUser;
     QString dbPassword;

@@ -62,7 +62,7 @@ QSqlDatabase adminDb()
         db::ConnParams p{conf.value(QStringLiteral("host")).toString(), conf.value(QStringLiteral("port")).toInt(),
                          QStringLiteral("SOCIOS2"), conf.value(QStringLiteral("user")).toString(),
                          conf.value(QStringLiteral("password")).toString(),
-                         db::Compression::Auto, QString()};
+                         db::Compression::Auto, QString(), {}};
         db::connect(name, p);
         opened = true;
     }

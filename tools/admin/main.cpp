@@ -45,7 +45,9 @@ int usage(int code)
                               "                         [--big-union-members B] [--years Y] [--log-rows L]\n"
                               "                         [--caixa-years C] [--seed S] [--only-if-empty] [--replace]\n"
                               "settings writes the installation settings (owner-only). Each value comes from its\n"
-                              "  variable -- QUORVO_DB_HOST, QUORVO_DB_PORT, QUORVO_DB_NAME, QUORVO_DB_USER,\n"
+                              "  variable -- QUORVO_DB_HOST, QUORVO_DB_PORT, QUORVO_DB_HOSTS (the nodes of a\n"
+                              "  cluster in the order they are tried, host:port,host:port,...; the first is the\n"
+                              "  host and port), QUORVO_DB_NAME, QUORVO_DB_USER,\n"
                               "  QUORVO_DB_COMPRESSION (auto, on, off), QUORVO_DB_TLS_CA (CA file),\n"
                               "  QUORVO_DB_PASSWORD, QUORVO_PASSWORD_KEY, QUORVO_ACCESS_CODE,\n"
                               "  QUORVO_FEDERATION_HOST, QUORVO_WEBSITE, QUORVO_ATTACHMENT_HOST,\n"
@@ -168,6 +170,20 @@ int writeSettings(const QStringList& args)
         err() << "quorvo-admin settings: QUORVO_DB_PORT is not a port number\n";
         return 2;
     }
+    const QString hosts = env("QUORVO_DB_HOSTS");
+    if (!hosts.isEmpty()) {
+        QString why;
+        s.dbHosts = qv::db::parseEndpoints(hosts, s.dbPort, &why);
+        if (s.dbHosts.isEmpty()) {
+            err() << "quorvo-admin settings: QUORVO_DB_HOSTS: " << why << "\n";
+            return 2;
+        }
+        s.dbHost = s.dbHosts.first().host;
+        s.dbPort = s.dbHosts.first().port;
+    } else if (!env("QUORVO_DB_HOST").isEmpty() || !port.isEmpty()) {
+        // A single server named now replaces a cluster written before.
+        s.dbHosts.clear();
+    }
 
     QString generatedCode;
     if (generate) {
@@ -209,7 +225,10 @@ int writeSettings(const QStringList& args)
     }
     // A server off this machine is reached only encrypted: without the
     // authority of its certificate the program would refuse to start.
-    if (!s.dbHost.isEmpty() && !qv::db::isLocalHost(s.dbHost) && s.dbTlsCaFile.isEmpty()) {
+    bool remote = !s.dbHost.isEmpty() && !qv::db::isLocalHost(s.dbHost);
+    for (const qv::db::Endpoint& e : s.dbHosts)
+        remote = remote || !qv::db::isLocalHost(e.host);
+    if (remote && s.dbTlsCaFile.isEmpty()) {
         if (terminal)
             s.dbTlsCaFile = ask(QStringLiteral("Certificate authority file (PEM) of the database server"), false);
         if (s.dbTlsCaFile.isEmpty())
@@ -237,8 +256,10 @@ int writeSettings(const QStringList& args)
     // Secrets are only ever reported as present or absent; a generated
     // access code is shown this once, since nobody else knows it.
     auto state = [](const QString& v) { return v.isEmpty() ? "empty" : "set"; };
-    out() << "wrote " << qv::InstallationSettings::path() << ": database " << s.dbUser << "@" << s.dbHost << ":"
-          << s.dbPort << "/" << s.dbName << ", federation host " << s.federationHost << "; database password "
+    out() << "wrote " << qv::InstallationSettings::path() << ": database " << s.dbUser << "@"
+          << (s.dbHosts.isEmpty() ? QStringLiteral("%1:%2").arg(s.dbHost).arg(s.dbPort)
+                                  : qv::db::formatEndpoints(s.dbHosts))
+          << "/" << s.dbName << ", federation host " << s.federationHost << "; database password "
           << state(s.dbPassword) << ", password key " << state(s.passwordKey) << ", access code "
           << state(s.accessCode) << "\n";
     if (!generatedCode.isEmpty())

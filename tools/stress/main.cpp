@@ -3,6 +3,13 @@
 //
 //   quorvo-stress --clients N --ops M [--drops] [--unions K] [--seed S]
 //                 [--members-per-union P] [--kill-every-ms T] [--commit-drops PCT]
+//                 [--hosts H1:P1,H2:P2,... [--cluster DIR [--kill-node I]]]
+//
+// --hosts spreads the clients over the nodes of a cluster (client i starts
+// on node i mod N). --cluster names the folder of a cluster made by
+// scripts/cluster.sh: node I (default 2) is killed a third of the way in
+// and brought back while the clients go on; afterwards every node must
+// hold the same rows. QUORVO_CLUSTER_SCRIPT overrides where cluster.sh is.
 //
 // The unions 8801... are rebuilt by every run through the account in the
 // INI file named by QUORVO_ADMIN_CONF, which also drops (KILLs) the
@@ -32,7 +39,8 @@ int usage(const char* why)
     fprintf(stderr,
             "quorvo-stress: %s\n"
             "usage: quorvo-stress --clients N --ops M [--drops] [--unions K] [--seed S]\n"
-            "                     [--members-per-union P] [--kill-every-ms T] [--commit-drops PCT]\n",
+            "                     [--members-per-union P] [--kill-every-ms T] [--commit-drops PCT]\n"
+            "                     [--hosts H1:P1,H2:P2,... [--cluster DIR [--kill-node I]]]\n",
             why);
     return 2;
 }
@@ -69,11 +77,27 @@ int main(int argc, char** argv)
             o.drops = true;
         else if (a == QLatin1String("--commit-drops"))
             ok = number(o.commitDropPercent, 0) && o.commitDropPercent <= 100;
+        else if (a == QLatin1String("--hosts")) {
+            o.hosts = i + 1 < args.size() ? qv::db::parseEndpoints(args[++i], 3306) : QVector<qv::db::Endpoint>();
+            ok = !o.hosts.isEmpty();
+        } else if (a == QLatin1String("--cluster")) {
+            o.clusterDir = i + 1 < args.size() ? args[++i] : QString();
+            ok = !o.clusterDir.isEmpty();
+        } else if (a == QLatin1String("--kill-node"))
+            ok = number(o.killNode, 1);
         else
             return usage(qPrintable(QStringLiteral("unknown option ") + a));
         if (!ok)
             return usage(qPrintable(QStringLiteral("bad value for ") + a));
     }
+
+    if (!o.clusterDir.isEmpty() && o.hosts.size() < 2)
+        return usage("--cluster needs --hosts with the cluster's nodes");
+    if (o.killNode > o.hosts.size() && !o.clusterDir.isEmpty())
+        return usage("--kill-node names no node of --hosts");
+    o.clusterScript = QString::fromLocal8Bit(qgetenv("QUORVO_CLUSTER_SCRIPT"));
+    if (o.clusterScript.isEmpty())
+        o.clusterScript = QStringLiteral(QUORVO_CLUSTER_SCRIPT);
 
     qv::InstallationSettings install;
     QString why;
@@ -83,11 +107,13 @@ int main(int argc, char** argv)
     if (confPath.isEmpty() || !QFile::exists(confPath))
         return usage("QUORVO_ADMIN_CONF names no file");
     QSettings conf(confPath, QSettings::IniFormat);
-    const qv::db::ConnParams admin{conf.value(QStringLiteral("host")).toString(),
+    qv::db::ConnParams admin{conf.value(QStringLiteral("host")).toString(),
                                    conf.value(QStringLiteral("port"), 3306).toInt(), install.dbName,
                                    conf.value(QStringLiteral("user")).toString(),
                                    conf.value(QStringLiteral("password")).toString(),
-                                   qv::db::Compression::Auto, QString()};
+                                   qv::db::Compression::Auto, QString(), {}};
+    // The administrator follows the clients over the cluster.
+    admin.others = o.hosts;
     try {
         const qv::stress::Report r = qv::stress::run(install, admin, o, [](const QString& line) {
             printf("%s\n", qPrintable(line));
