@@ -135,10 +135,11 @@ wsrep_args() {
         --wsrep-provider-options="gmcast.listen_addr=tcp://127.0.0.1:${ports[1]};ist.recv_addr=127.0.0.1:${ports[2]};gcache.size=16M"
         --binlog-format=ROW
         --innodb-autoinc-lock-mode=2
-        --innodb-log-file-size=16M
-        --innodb-buffer-pool-size=64M
         "$@"
     )
+    # Small nodes unless the caller sizes them (QUORVO_DB_EXTRA_ARGS, as
+    # for db.sh: the benchmark's cluster).
+    [ -n "${QUORVO_DB_EXTRA_ARGS:-}" ] || launch_args+=(--innodb-log-file-size=16M --innodb-buffer-pool-size=64M)
 }
 
 wsrep_value() {
@@ -176,7 +177,7 @@ recover_position() {
     : > "$log"
     owned_by_node "$log"
     mariadbd --no-defaults "${as[@]}" --datadir="$datadir" --log-error="$log" \
-        --lower-case-table-names=1 --innodb-log-file-size=16M --innodb-buffer-pool-size=64M \
+        --lower-case-table-names=1 \
         --wsrep-on=ON --wsrep-provider="$provider" --binlog-format=ROW --skip-networking \
         --socket="$dir/r.sock" --wsrep-recover >/dev/null 2>&1 || true
     sed -n 's/.*WSREP: Recovered position:[[:space:]]*//p' "$log" | tail -n 1
