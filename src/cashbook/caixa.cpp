@@ -37,16 +37,21 @@ void fillUpTo(QSqlDatabase db, const QString& codStr, const QDate& upTo)
     if (!lastDay.isValid() || lastDay >= upTo)
         return;
     // One multi-row statement per chunk: a union away for years still
-    // fills in a few round trips.
-    QDate day = lastDay.addDays(1);
+    // fills in a few round trips. A day that is already there is left as
+    // it is, but marked as written: the first statement names the last day
+    // too, so that on a cluster a movement committed on another node into
+    // the balance copied here collides with this transaction (see
+    // vCaixa.revisao) instead of being lost from the days appended.
+    QDate day = lastDay;
     while (day <= upTo) {
-        QString sql = QStringLiteral("INSERT IGNORE INTO vCaixa (codstr, data, caixa) VALUES ");
+        QString sql = QStringLiteral("INSERT INTO vCaixa (codstr, data, caixa) VALUES ");
         QVariantList values;
         int n = 0;
         for (; day <= upTo && n < 500; day = day.addDays(1), ++n) {
             sql += n ? QStringLiteral(", (?, ?, ?)") : QStringLiteral("(?, ?, ?)");
             values << codStr << dates::toSql(day) << balance;
         }
+        sql += QStringLiteral(" ON DUPLICATE KEY UPDATE revisao = revisao + 1");
         db::exec(db, sql, values);
     }
 }
