@@ -1,5 +1,7 @@
 #include "app/writetoken.h"
 
+#include <QRandomGenerator>
+#include <QThread>
 #include <QUuid>
 
 #include "db/database.h"
@@ -72,13 +74,27 @@ std::optional<QString> WriteToken::committed(QSqlDatabase db) const
 Written applyOnce(QSqlDatabase db, const QString& codStr, const WriteToken& token,
                   const std::function<QString()>& work)
 {
-    return db::inTransaction(db, [&] {
-        if (std::optional<QString> earlier = token.claim(db, codStr))
-            return Written{*earlier, true};
-        Written w{work(), false};
-        token.settle(db, w.outcome);
-        return w;
-    });
+    // On a cluster two nodes' transactions on the same row (the union's
+    // receipt counter, the till's day) only meet at COMMIT, and the loser
+    // runs again at once; with several desks busy on one union it can lose
+    // a few times in a row. Between such rounds it waits a little, a random
+    // while growing each round, so the desks stop meeting.
+    constexpr int kRounds = 4;
+    for (int round = 1;; ++round) {
+        try {
+            return db::inTransaction(db, [&] {
+                if (std::optional<QString> earlier = token.claim(db, codStr))
+                    return Written{*earlier, true};
+                Written w{work(), false};
+                token.settle(db, w.outcome);
+                return w;
+            });
+        } catch (const db::DbError& e) {
+            if (!e.isLockConflict() || round >= kRounds)
+                throw;
+            QThread::msleep(ulong(round * (20 + QRandomGenerator::global()->bounded(60))));
+        }
+    }
 }
 
 void pruneWriteTokens(QSqlDatabase db, const QString& codStr)
