@@ -25,6 +25,9 @@
 #   --reuse   keep the database of the previous run when it is there
 #             (no new federation; the server is started again if needed)
 #   --keep    leave the server running and its folder in place
+#   --cluster N  a private Galera cluster of N nodes (scripts/cluster.sh)
+#             instead of the single server; the workstations know every
+#             node and the figures run on the first
 #
 # BUILD_DIR (default build-bench/) and QUORVO_BENCH_DIR (default
 # build/benchdb) move the build and the database.
@@ -33,7 +36,7 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$top/build-bench}
 dir=${QUORVO_BENCH_DIR:-$top/build/benchdb}
 
-small=0 medium=0 reuse=0 keep=0
+small=0 medium=0 reuse=0 keep=0 cluster=()
 bench_args=() link_args=()
 while [ $# -gt 0 ]; do
     case $1 in
@@ -42,8 +45,9 @@ while [ $# -gt 0 ]; do
         --link) shift; link_args=(--link "${1:?--link needs a shape, e.g. 30ms,10mbit}") ;;
         --reuse) reuse=1 ;;
         --keep) keep=1 ;;
+        --cluster) shift; cluster=(cluster "${1:?--cluster needs a node count}") ;;
         --) shift; bench_args+=("$@"); break ;;
-        -h|--help) sed -n '2,33p' "$0"; exit 0 ;;
+        -h|--help) sed -n '2,36p' "$0"; exit 0 ;;
         *) echo "bench.sh: unknown option $1" >&2; exit 2 ;;
     esac
     shift
@@ -66,10 +70,14 @@ stop_server() { [ "$keep" = 1 ] || "$top/scripts/test-env.sh" teardown "$dir" >/
 trap stop_server EXIT
 
 if [ "$reuse" = 1 ] && [ -f "$dir/admin.conf" ] && [ -f "$dir/generated" ]; then
-    "$top/scripts/db.sh" start "$dir/db" >/dev/null
+    if [ -d "$dir/cluster" ]; then
+        "$top/scripts/cluster.sh" start "${cluster[1]:-3}" "$dir/cluster" >/dev/null
+    else
+        "$top/scripts/db.sh" start "$dir/db" >/dev/null
+    fi
 else
     rm -f "$dir/generated"
-    "$top/scripts/test-env.sh" setup "$dir" "$admin_bin" >/dev/null
+    "$top/scripts/test-env.sh" setup "$dir" "$admin_bin" "${cluster[@]}" >/dev/null
     if [ "$small" = 1 ]; then
         size=(--unions 3 --members 3000 --big-union-members 1500 --years 2 --log-rows 20000 --caixa-years 2)
     elif [ "$medium" = 1 ]; then

@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QHash>
+#include <QProcess>
 #include <QSet>
 #include <QSqlDriver>
 #include <QThread>
@@ -126,12 +127,21 @@ struct Shared {
     QVector<int> users;                   // Usa.id per client
     qint64 logIdBefore = 0;
     std::unique_ptr<std::atomic<qint64>[]> connIds;  // current connection of each client
+    std::unique_ptr<std::atomic<int>[]> connNode;    // ... and its node in opt.hosts (0 without)
     std::atomic<int> running{0};
+    std::atomic<int> opsDone{0};
 
     std::mutex mutex;  // guards what follows
     Report* report = nullptr;
     QStringList protocolErrors;
     QVector<int> appliedByClient;
+    int moved = 0;  // clients that ended on another node
+
+    int nodeIndex(const db::Endpoint& e) const
+    {
+        const qsizetype i = opt.hosts.indexOf(e);
+        return i < 0 ? 0 : int(i);
+    }
 };
 
 enum class Result { Applied, NotApplied, Skipped };
@@ -176,7 +186,11 @@ private:
     bool runOp(const std::function<void()>& op, QString& reason);
     // One write applied once through the handler, as the program's writes are.
     bool write(const std::function<void()>& work, QString& reason);
-    void publishConnection() { sh_.connIds[index_] = db::serverThreadId(dm_->db()); }
+    void publishConnection()
+    {
+        sh_.connNode[index_] = sh_.nodeIndex(db::endpointOf(dm_->connectionName()));
+        sh_.connIds[index_] = db::serverThreadId(dm_->db());
+    }
     void protocolError(const QString& what);
 
     int below(int n) { return n <= 0 ? 0 : int(rng_() % quint64(n)); }
@@ -527,8 +541,20 @@ Result Client::perform(Kind k, QString& reason)
 void Client::run()
 {
     const QString name = QStringLiteral("stress-c%1").arg(index_);
+    // Spread over the cluster: this client's own node first, then the
+    // ones after it.
+    InstallationSettings install = sh_.install;
+    const int nodes = int(sh_.opt.hosts.size());
+    if (nodes > 0) {
+        install.dbHosts.clear();
+        for (int k = 0; k < nodes; ++k)
+            install.dbHosts << sh_.opt.hosts[(index_ + k) % nodes];
+        install.dbHost = install.dbHosts.first().host;
+        install.dbPort = install.dbHosts.first().port;
+    }
+    const int firstNode = nodes > 0 ? index_ % nodes : 0;
     try {
-        dm_ = std::make_unique<TDM>(sh_.install, dialogs_, name);
+        dm_ = std::make_unique<TDM>(install, dialogs_, name);
         dm_->open();
         dm_->session.codStr = code_;
         dm_->session.usa = sh_.users.at(index_);
@@ -565,8 +591,10 @@ void Client::run()
         case Result::Skipped: ++st.skipped; break;
         case Result::NotApplied: ++st.refusals[reason.isEmpty() ? QStringLiteral("(no reason)") : reason]; break;
         }
+        ++sh_.opsDone;
     }
     sh_.connIds[index_] = 0;
+    const bool moved = sh_.nodeIndex(db::endpointOf(name)) != firstNode;
     const int losses = dm_->linkLosses();
     if (dm_->connectionGivenUp())
         protocolError(QStringLiteral("the handler gave the link up"));
@@ -583,6 +611,7 @@ void Client::run()
             to.refusals[it.key()] += it.value();
     }
     rep.lossesSeen += losses;
+    sh_.moved += moved;
     sh_.appliedByClient[index_] = applied_;
     --sh_.running;
 }
@@ -973,6 +1002,79 @@ struct Checker {
     }
 };
 
+// What the run's unions hold, as one line: equal on two nodes when they
+// hold the same rows.
+QString fingerprint(QSqlDatabase db, const QStringList& codes, const QVector<int>& users)
+{
+    const QString in = placeholders(int(codes.size()));
+    QVariantList u;
+    for (int id : users)
+        u << id;
+    const struct {
+        const char* what;
+        QString sql;
+        QVariantList values;
+    } parts[] = {
+        {"dues", QStringLiteral("SELECT COUNT(*), COALESCE(SUM(CRC32(CONCAT_WS('|', id, idSocio, ano, mes, valor, "
+                                "agrupador, deletado, Total))), 0) FROM FINANCEIRO WHERE str IN (%1)").arg(in),
+         variants(codes)},
+        {"receipts", QStringLiteral("SELECT COUNT(*), COALESCE(SUM(CRC32(CONCAT_WS('|', id, codStr, nRecibo, tipo, "
+                                    "valor, status))), 0) FROM Recibos WHERE codStr IN (%1)").arg(in),
+         variants(codes)},
+        {"till", QStringLiteral("SELECT COUNT(*), COALESCE(SUM(CRC32(CONCAT_WS('|', codstr, data, caixa))), 0) "
+                                "FROM vCaixa WHERE codstr IN (%1)").arg(in),
+         variants(codes)},
+        {"members", QStringLiteral("SELECT COUNT(*), COALESCE(SUM(CRC32(CONCAT_WS('|', id, cod, nome, obs, fone, "
+                                   "inadimplente))), 0) FROM DADOS WHERE cod IN (%1)").arg(in),
+         variants(codes)},
+        {"counters", QStringLiteral("SELECT COUNT(*), COALESCE(SUM(CRC32(CONCAT_WS('|', codstr, recibo, reciboS, "
+                                    "reciboE))), 0) FROM Config WHERE codstr IN (%1)").arg(in),
+         variants(codes)},
+        {"audit", QStringLiteral("SELECT COUNT(*), COALESCE(SUM(CRC32(CONCAT_WS('|', id, user, acao, modulo, dados))), 0) "
+                                 "FROM Log WHERE user IN (%1)").arg(placeholders(int(users.size()))),
+         u},
+    };
+    QStringList out;
+    for (const auto& p : parts) {
+        db::Query q = db::exec(db, p.sql, p.values);
+        q.next();
+        out << QStringLiteral("%1 %2/%3").arg(QLatin1String(p.what), q.value(0).toString(), q.value(1).toString());
+    }
+    return out.join(QStringLiteral(", "));
+}
+
+// Every node of the cluster holds the same rows after the run, the node
+// that was killed and brought back included.
+Check sameOnEveryNode(const Shared& sh, const db::ConnParams& admin)
+{
+    Check c{QStringLiteral("every node of the cluster holds the same rows"), false, {}};
+    QStringList prints, differ;
+    for (int i = 0; i < sh.opt.hosts.size(); ++i) {
+        const QString name = QStringLiteral("stress-node%1").arg(i);
+        db::ConnParams p = admin;
+        p.host = sh.opt.hosts[i].host;
+        p.port = sh.opt.hosts[i].port;
+        p.others.clear();
+        try {
+            QSqlDatabase db = db::connect(name, p);
+            // After everything the cluster committed, not this node's
+            // view of it so far.
+            db::exec(db, QStringLiteral("SET SESSION wsrep_sync_wait = 1"));
+            prints << fingerprint(db, sh.codes, sh.users);
+        } catch (const db::DbError& e) {
+            prints << QStringLiteral("unreachable: ") + e.text();
+        }
+        db::disconnect(name);
+        if (prints.last() != prints.first())
+            differ << db::formatEndpoints({sh.opt.hosts[i]});
+    }
+    c.ok = differ.isEmpty() && !prints.first().startsWith(QLatin1String("unreachable"));
+    c.detail = c.ok ? QStringLiteral("%1 nodes: %2").arg(prints.size()).arg(prints.first())
+                    : QStringLiteral("differ from the first node: %1; first: %2")
+                          .arg(differ.join(QStringLiteral(", ")), prints.first());
+    return c;
+}
+
 }  // namespace
 
 QString kindName(Kind k)
@@ -1010,6 +1112,9 @@ Report run(const InstallationSettings& install, const db::ConnParams& admin, con
         const Snapshot before = snapshot(a, sh.codes);
         sh.logIdBefore = before.log;
         sh.connIds = std::make_unique<std::atomic<qint64>[]>(std::size_t(options.clients));
+        sh.connNode = std::make_unique<std::atomic<int>[]>(std::size_t(options.clients));
+        for (int c = 0; c < options.clients; ++c)
+            sh.connNode[c] = 0;
         sh.appliedByClient = QVector<int>(options.clients, 0);
         if (log)
             log(QStringLiteral("%1 clients x %2 operations%3").arg(options.clients).arg(options.ops)
@@ -1043,35 +1148,104 @@ Report run(const InstallationSettings& install, const db::ConnParams& admin, con
             killer = std::thread([&] {
                 const QString name = QStringLiteral("stress-killer");
                 std::mt19937_64 rng(options.seed ^ 0x5bd1e995ULL);
-                try {
-                    const QSqlDatabase k = db::connect(name, admin);
-                    while (sh.running > 0) {
-                        const int mean = std::max(1, options.killEveryMs);
-                        QThread::msleep(ulong(mean / 5 + int(rng() % quint64(mean * 8 / 5 + 1))));
-                        const qint64 id = sh.connIds[int(rng() % quint64(options.clients))].load();
-                        if (id <= 0)
-                            continue;
-                        try {
-                            db::exec(k, QStringLiteral("KILL CONNECTION ?"), {id});
-                            ++kills;
-                        } catch (const db::DbError& e) {
-                            if (e.code() != 1094)  // the connection had already gone
-                                throw;
-                            ++misses;
-                        }
+                // A connection id is its server's own: on a cluster the
+                // KILL goes to the node the client is on, through a
+                // connection of the killer's to each node.
+                const int nodes = std::max(1, int(options.hosts.size()));
+                auto killerOn = [&](int node) {
+                    const QString n = name + QString::number(node);
+                    if (QSqlDatabase::contains(n) && db::connection(n).isOpen())
+                        return db::connection(n);
+                    db::ConnParams p = admin;
+                    if (!options.hosts.isEmpty()) {
+                        p.host = options.hosts[node].host;
+                        p.port = options.hosts[node].port;
                     }
-                } catch (const db::DbError& e) {
-                    std::lock_guard<std::mutex> lock(sh.mutex);
-                    sh.protocolErrors << QStringLiteral("killer: ") + e.text();
+                    return db::connect(n, p);
+                };
+                while (sh.running > 0) {
+                    const int mean = std::max(1, options.killEveryMs);
+                    QThread::msleep(ulong(mean / 5 + int(rng() % quint64(mean * 8 / 5 + 1))));
+                    const int c = int(rng() % quint64(options.clients));
+                    const qint64 id = sh.connIds[c].load();
+                    const int node = sh.connNode[c].load();
+                    if (id <= 0)
+                        continue;
+                    try {
+                        db::exec(killerOn(node), QStringLiteral("KILL CONNECTION ?"), {id});
+                        ++kills;
+                    } catch (const db::DbError& e) {
+                        if (e.code() == 1094) {  // the connection had already gone
+                            ++misses;
+                        } else if (options.hosts.isEmpty() || !e.isConnectionLost()) {
+                            std::lock_guard<std::mutex> lock(sh.mutex);
+                            sh.protocolErrors << QStringLiteral("killer: ") + e.text();
+                            break;
+                        }
+                        // (a node being killed and brought back: tried again later)
+                    }
                 }
-                // The handle above is gone once the try block is left.
-                db::disconnect(name);
+                for (int node = 0; node < nodes; ++node)
+                    db::disconnect(name + QString::number(node));
+            });
+        }
+        // A node of the cluster killed a third of the way in and brought
+        // back while the clients go on.
+        std::thread nodeKiller;
+        std::atomic<int> killedAt{-1};
+        std::atomic<qint64> downMs{0};
+        if (!options.clusterDir.isEmpty()) {
+            nodeKiller = std::thread([&] {
+                const int total = options.clients * options.ops;
+                while (sh.running > 0 && sh.opsDone < total / 3)
+                    QThread::msleep(20);
+                if (sh.running == 0)
+                    return;
+                auto cluster = [&](const QString& verb) {
+                    QProcess p;
+                    p.setProcessChannelMode(QProcess::MergedChannels);
+                    p.start(options.clusterScript, {verb, QString::number(options.killNode), options.clusterDir});
+                    const bool ok = p.waitForFinished(300000) && p.exitStatus() == QProcess::NormalExit
+                                    && p.exitCode() == 0;
+                    if (!ok) {
+                        std::lock_guard<std::mutex> lock(sh.mutex);
+                        sh.protocolErrors << QStringLiteral("cluster.sh %1 failed: %2")
+                                                 .arg(verb, QString::fromLocal8Bit(p.readAll()).trimmed().right(300));
+                    }
+                    return ok;
+                };
+                QElapsedTimer down;
+                down.start();
+                killedAt = sh.opsDone.load();
+                if (log)
+                    log(QStringLiteral("killing node %1 after %2 operations").arg(options.killNode).arg(killedAt.load()));
+                if (!cluster(QStringLiteral("kill")))
+                    return;
+                // Down for a while: the clients of that node move on.
+                QThread::msleep(2000);
+                if (cluster(QStringLiteral("restart"))) {
+                    downMs = down.elapsed();
+                    if (log)
+                        log(QStringLiteral("node %1 back and synced after %2 s")
+                                .arg(options.killNode)
+                                .arg(double(downMs) / 1000.0, 0, 'f', 1));
+                }
             });
         }
         for (std::thread& t : threads)
             t.join();
         if (killer.joinable())
             killer.join();
+        if (nodeKiller.joinable())
+            nodeKiller.join();
+        report.nodeKilledAt = killedAt;
+        report.nodeDownSeconds = double(downMs) / 1000.0;
+        report.clientsMoved = sh.moved;
+        if (!options.hosts.isEmpty()) {
+            // The checks read through a fresh link: the node it was on may
+            // have been the one killed.
+            a = db::connect(adminName, admin);
+        }
         db::setFaultHook({});
         report.lostReplies = replyDrops;
         report.seconds = double(timer.elapsed()) / 1000.0;
@@ -1083,6 +1257,8 @@ Report run(const InstallationSettings& install, const db::ConnParams& admin, con
         for (int u : sh.users)
             ch.userIds << u;
         report.checks << ch.duplicates() << ch.till() << ch.oneLiveRow() << ch.receiptsWhole() << ch.audit();
+        if (!options.hosts.isEmpty())
+            report.checks << sameOnEveryNode(sh, admin);
         report.checks << Check{QStringLiteral("clients' own bookkeeping held"), sh.protocolErrors.isEmpty(),
                                sh.protocolErrors.isEmpty() ? QStringLiteral("no inconsistency seen")
                                                            : sh.protocolErrors.mid(0, 5).join(QStringLiteral("; "))};
@@ -1136,6 +1312,21 @@ QString format(const Report& r, const Options& o)
                  .arg(r.killMisses)
                  .arg(r.lossesSeen)
                  .arg(r.lostReplies);
+    if (!o.hosts.isEmpty()) {
+        s += QStringLiteral("cluster: %1 nodes (%2), clients spread over them; ")
+                 .arg(o.hosts.size())
+                 .arg(db::formatEndpoints(o.hosts));
+        if (r.nodeKilledAt >= 0)
+            s += QStringLiteral("node %1 killed after %2 operations and synced again %3 s later; ")
+                     .arg(o.killNode)
+                     .arg(r.nodeKilledAt)
+                     .arg(r.nodeDownSeconds, 0, 'f', 1);
+        else
+            s += QStringLiteral("no node killed; ");
+        s += QStringLiteral("%1 client(s) ended on another node, the clients found their link lost %2 times\n")
+                 .arg(r.clientsMoved)
+                 .arg(r.lossesSeen);
+    }
     s += QStringLiteral("invariants:\n");
     for (const Check& c : r.checks)
         s += QStringLiteral("  %1  %2\n        %3\n").arg(c.ok ? QStringLiteral("PASS") : QStringLiteral("FAIL"), c.rule, c.detail);

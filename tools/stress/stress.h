@@ -28,6 +28,16 @@ struct Options {
     // With drops: the share of COMMITs (percent) whose reply is dropped
     // after they took effect.
     int commitDropPercent = 5;
+    // The nodes of a cluster: client i starts on node i mod N and moves on
+    // through the others when its node is lost. Empty: the installation's
+    // own server(s), every client alike.
+    QVector<db::Endpoint> hosts;
+    // With a cluster made by scripts/cluster.sh in this folder: node
+    // `killNode` (cluster.sh's number) is killed once a third of the
+    // operations are done and brought back while the clients go on.
+    QString clusterDir;
+    int killNode = 2;
+    QString clusterScript;  // scripts/cluster.sh
 };
 
 // The operations of the workload; each one that takes effect writes
@@ -58,6 +68,9 @@ struct Report {
     int killMisses = 0;         // the connection had already gone
     int lossesSeen = 0;         // times a client found its link gone
     int lostReplies = 0;        // commits that took effect with their reply dropped
+    int nodeKilledAt = -1;      // operations done when the node was killed (-1: none)
+    double nodeDownSeconds = 0; // from the kill until the node was synced again
+    int clientsMoved = 0;       // clients that ended on another node than they began
     double seconds = 0;
     QVector<Check> checks;
     bool passed() const;
