@@ -47,7 +47,7 @@ while [ $# -gt 0 ]; do
         --keep) keep=1 ;;
         --cluster) shift; cluster=(cluster "${1:?--cluster needs a node count}") ;;
         --) shift; bench_args+=("$@"); break ;;
-        -h|--help) sed -n '2,36p' "$0"; exit 0 ;;
+        -h|--help) sed -n '2,33p' "$0"; exit 0 ;;
         *) echo "bench.sh: unknown option $1" >&2; exit 2 ;;
     esac
     shift

@@ -771,6 +771,10 @@ void TfPrincipal::startStandingRefresh()
     p.host = main.hostName();
     p.port = main.port();
     p.database = main.databaseName();
+    // Any node of the installation's cluster stands in for the one the
+    // login is on; another server (a union's own) has none.
+    const auto& nodes = dm_.install().dbHosts;
+    p.others = nodes.contains(qv::db::Endpoint{p.host, p.port}) ? nodes : QVector<qv::db::Endpoint>();
     standingRefresh_->start(p, dm_.session.codStr, dm_.config.value(QStringLiteral("meses")).toInt());
 }
 
