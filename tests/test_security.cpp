@@ -76,7 +76,7 @@ public:
     ~ScratchHome() { qputenv("XDG_CONFIG_HOME", saved_); }
     QString file() const { return config_ + QStringLiteral("/Quorvo/installation.conf"); }
     // quorvo-admin settings --generate with the local values of a test run.
-    QString generate()
+    QString generate(const QList<QPair<QString, QString>>& extra = {}, int exitCode = 0)
     {
         QProcess p;
         QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
@@ -87,11 +87,13 @@ public:
         e.insert(QStringLiteral("XDG_CONFIG_HOME"), config_);
         e.insert(QStringLiteral("QUORVO_DB_HOST"), QStringLiteral("127.0.0.1"));
         e.insert(QStringLiteral("QUORVO_DB_USER"), QStringLiteral("socios"));
+        for (const auto& [k, v] : extra)
+            e.insert(k, v);
         p.setProcessEnvironment(e);
         p.setStandardInputFile(QProcess::nullDevice());
         p.start(QStringLiteral(QUORVO_ADMIN), {QStringLiteral("settings"), QStringLiteral("--generate")});
         EXPECT_TRUE(p.waitForFinished(20000));
-        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+        EXPECT_EQ(p.exitCode(), exitCode) << p.readAllStandardError().toStdString();
         return QString::fromUtf8(p.readAllStandardOutput());
     }
     // InstallationSettings::load of this HOME's file.
@@ -140,6 +142,28 @@ TEST(Secrets, EachLocalInstallGetsItsOwnSecretsShownOnce)
     EXPECT_EQ(kept.dbPassword, a.dbPassword);
     EXPECT_EQ(kept.accessCode, a.accessCode);
     EXPECT_FALSE(again.contains(a.accessCode));
+}
+
+// The nodes of a cluster through the installer's variable: written as a
+// list whose first node is the host, refused when malformed (the file
+// keeps what it had), and replaced by a single host named later.
+TEST(Secrets, TheInstallerWritesAClusterListAndASingleHostReplacesIt)
+{
+    ScratchHome home;
+    home.generate({{QStringLiteral("QUORVO_DB_HOSTS"), QStringLiteral("127.0.0.1:4001,localhost:4002,127.0.0.1")}});
+    InstallationSettings s = home.load();
+    EXPECT_EQ(s.dbHost, QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(s.dbPort, 4001);
+    EXPECT_EQ(db::formatEndpoints(s.dbHosts), QStringLiteral("127.0.0.1:4001,localhost:4002,127.0.0.1:3306"));
+
+    home.generate({{QStringLiteral("QUORVO_DB_HOSTS"), QStringLiteral("127.0.0.1:4001,:4002")}}, 2);
+    EXPECT_EQ(home.load().dbHosts.size(), 3);
+
+    home.generate({{QStringLiteral("QUORVO_DB_PORT"), QStringLiteral("3310")}});
+    s = home.load();
+    EXPECT_TRUE(s.dbHosts.isEmpty());
+    EXPECT_EQ(s.dbPort, 3310);
+    EXPECT_TRUE(s.connParams().others.isEmpty());
 }
 
 TEST(Secrets, SettingsOthersMayReadAreRefused)
