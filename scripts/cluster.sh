@@ -6,8 +6,9 @@
 #                                 (default 3) in DIR (default /tmp/qvcluster-UID),
 #                                 migrate the schema through one node and print
 #                                 the nodes as host:port,host:port,...
-#   cluster.sh stop [N] [DIR]     stop every node, one at a time (the last one
-#                                 stopped starts the cluster next time)
+#   cluster.sh stop [N] [DIR]     stop the nodes (default all), one at a time
+#                                 (the last one stopped starts the cluster
+#                                 next time)
 #   cluster.sh status [N] [DIR]   one line per node: port, pid, state, size
 #   cluster.sh kill I [DIR]       SIGKILL node I, as a power cut would
 #   cluster.sh restart I [DIR]    bring node I back into the running cluster
@@ -42,7 +43,7 @@ cdie() { echo "cluster.sh: $*" >&2; exit 1; }
 cnote() { echo "cluster.sh: $*" >&2; }
 
 cusage() {
-    sed -n '2,18p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//' >&2
+    sed -n '2,19p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//' >&2
     exit 2
 }
 
@@ -327,7 +328,7 @@ cmd_cluster_start() {
 }
 
 cmd_cluster_stop() {
-    local n=${1:-3}
+    local n=${1:-9}
     if [ -n "${2:-}" ] && [ ! -d "$2" ]; then cnote "no cluster in $2"; return 0; fi
     base_dir "${2:-}"
     local i pid
@@ -342,7 +343,7 @@ cmd_cluster_stop() {
 }
 
 cmd_cluster_status() {
-    local n=${1:-3}
+    local n=${1:-9}
     base_dir "${2:-}"
     local i pid
     for ((i = 1; i <= n; i++)); do
