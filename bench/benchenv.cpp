@@ -105,6 +105,9 @@ void prepareSmallLog(QSqlDatabase a, Env& e)
     db::exec(a, QStringLiteral("DROP TABLE IF EXISTS %1.Log").arg(s));
     db::exec(a, QStringLiteral("CREATE TABLE %1.Log LIKE SOCIOS2.Log").arg(s));
     db::exec(a, QStringLiteral("INSERT INTO %1.Log SELECT * FROM SOCIOS2.Log ORDER BY id LIMIT 1000").arg(s));
+    // The audit writer moves the union's chain head in the same schema.
+    db::exec(a, QStringLiteral("DROP TABLE IF EXISTS %1.LogCadeia").arg(s));
+    db::exec(a, QStringLiteral("CREATE TABLE %1.LogCadeia LIKE SOCIOS2.LogCadeia").arg(s));
     e.smallLogRows = one(a, QStringLiteral("SELECT COUNT(*) FROM %1.Log").arg(s)).toLongLong();
     e.logRows = one(a, QStringLiteral("SELECT COUNT(*) FROM Log")).toLongLong();
 }

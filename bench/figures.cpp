@@ -512,6 +512,34 @@ void auditWrite(State& state, const QString& connection, const QString& database
                  QStringLiteral("Relação de sócios"));
 }
 
+// One audit entry as an operation writes it: in a transaction of its own,
+// committed. The chained write against the statement it replaced, on the
+// same table.
+void auditChained(State& state)
+{
+    const Env& e = env();
+    QSqlDatabase db = adminDb(QStringLiteral("bench-log-chain"), QString());
+    for (auto _ : state)
+        db::inTransaction(db, [&] {
+            gravaLog(db, e.code, e.userId, QStringLiteral("Imprimiu"), QStringLiteral("Relatórios"),
+                     QStringLiteral("Relação de sócios"));
+        });
+}
+
+void auditUnchained(State& state)
+{
+    const Env& e = env();
+    QSqlDatabase db = adminDb(QStringLiteral("bench-log-plain"), QString());
+    // Rows of a code no union has: the measured union's chain stays whole.
+    for (auto _ : state)
+        db::inTransaction(db, [&] {
+            db::exec(db,
+                     QStringLiteral("INSERT INTO Log (codstr, user, time, acao, modulo, dados) VALUES (?, ?, ?, ?, ?, ?)"),
+                     {QStringLiteral("0000"), e.userId, dates::toSql(QDateTime::currentDateTime()),
+                      QStringLiteral("Imprimiu"), QStringLiteral("Relatórios"), QStringLiteral("Relação de sócios")});
+        });
+}
+
 void auditBig(State& state)
 {
     auditWrite(state, QStringLiteral("bench-log-big"), QString());
@@ -982,6 +1010,8 @@ void registerFigures(int rounds)
         if (!e.slowLink()) {
             reg("audit/big", auditBig, per(600, 10));
             reg("audit/small", auditSmall, per(600, 10));
+            reg("audit/chained", auditChained, per(600, 10));
+            reg("audit/unchained", auditUnchained, per(600, 10));
         }
         reg("fluxo/set", fluxoSet, per(10, 1));
         if (!e.slowLink())

@@ -18,6 +18,9 @@ packages=(
     unzip
     # zbarimg reads the cards' QR symbols back in the tests.
     zbar-tools
+    # cpack's Debian package: dpkg-shlibdeps finds the packages of the
+    # libraries linked.
+    dpkg-dev
 )
 missing=()
 for p in "${packages[@]}"; do

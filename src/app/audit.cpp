@@ -2,7 +2,7 @@
 
 #include <QDateTime>
 
-#include "db/database.h"
+#include "app/auditchain.h"
 #include "db/dates.h"
 
 namespace qv {
@@ -10,10 +10,8 @@ namespace qv {
 void gravaLog(QSqlDatabase db, const QString& codstr, int user, const QString& acao,
               const QString& modulo, const QString& dados)
 {
-    db::exec(db,
-             QStringLiteral("INSERT INTO Log (codstr, user, time, acao, modulo, dados) VALUES (?, ?, ?, ?, ?, ?)"),
-             {codstr, user, dates::toSql(QDateTime::currentDateTime()), acao.left(20), modulo.left(20),
-              dados.left(100)});
+    auditchain::append(db, codstr, user, dates::toSql(QDateTime::currentDateTime()).toString(), acao.left(20),
+                       modulo.left(20), dados.left(100));
 }
 
 }  // namespace qv

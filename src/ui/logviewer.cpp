@@ -4,10 +4,12 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include "app/auditchain.h"
 #include "app/datamodule.h"
 #include "db/database.h"
 
@@ -110,6 +112,10 @@ LogViewer::LogViewer(qv::TDM& dm, QWidget* parent) : QWidget(parent), dm_(dm)
         row->addWidget(b);
     }
     row->addStretch();
+    auto* verificar = new QPushButton(QStringLiteral("Verificar integridade"), filtrar);
+    verificar->setObjectName(QStringLiteral("btnVerificarIntegridade"));
+    row->addWidget(verificar);
+    connect(verificar, &QPushButton::clicked, this, &LogViewer::verifyIntegrity);
     group_->button(0)->setChecked(true);
     box->addWidget(filtrar);
 
@@ -142,6 +148,19 @@ void LogViewer::selectFilter(const QString& caption)
             group_->button(i)->setChecked(true);
             model_->setModulo(filters[i].modulo, isVisible());
         }
+}
+
+void LogViewer::verifyIntegrity()
+{
+    qv::auditchain::Check c;
+    try {
+        if (!dm_.run([&] { c = qv::auditchain::verify(dm_.db(), dm_.session); }))
+            return;
+    } catch (const qv::db::DbError& e) {
+        dm_.dialogs().message(qv::failureMessage(e));
+        return;
+    }
+    dm_.dialogs().message(c.message);
 }
 
 void LogViewer::showEvent(QShowEvent* e)

@@ -46,6 +46,9 @@ public:
     // Chooses a filter by its caption ("Sócios", ..., "Todos").
     void selectFilter(const QString& caption);
     AuditLogModel* model() const { return model_; }
+    // "Verificar integridade": walks the union's chain and says whether it
+    // holds or which entry is the first that does not.
+    void verifyIntegrity();
 
 protected:
     void showEvent(QShowEvent* e) override;

@@ -121,7 +121,7 @@ void dropUnionRows(const QString& codStr)
     db::exec(a, QStringLiteral("DELETE A FROM Atividades A JOIN DADOS D ON D.id = A.id_Socio WHERE D.cod = ?"), c);
     db::exec(a, QStringLiteral("DELETE FROM FINANCEIRO WHERE str = ?"), c);
     db::exec(a, QStringLiteral("DELETE FROM DADOS WHERE cod = ?"), c);
-    for (const char* t : {"Usa", "Log", "CONTROLE", "Config", "Diretoria", "vCaixa", "Recibos", "Notas", "Contas",
+    for (const char* t : {"Usa", "Log", "LogCadeia", "CONTROLE", "Config", "Diretoria", "vCaixa", "Recibos", "Notas", "Contas",
                           "RubricaE", "RubricaS", "Pessoas", "Empresas", "Folha", "Salarios", "HistoricoDelete",
                           "Movimentacao", "Fluxo", "Fluxo1", "Servicos", "PedidosS", "Adicional", "Cheques", "TokensEscrita",
                           "TransAcu", "Divide"}) {

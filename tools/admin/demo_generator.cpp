@@ -1050,7 +1050,7 @@ void clearUnion(QSqlDatabase db, const QString& code)
     db::exec(db, QStringLiteral("DELETE A FROM Atividades A JOIN DADOS D ON D.id = A.id_Socio WHERE D.cod = ?"), c);
     db::exec(db, QStringLiteral("DELETE FROM FINANCEIRO WHERE str = ?"), c);
     db::exec(db, QStringLiteral("DELETE FROM DADOS WHERE cod = ?"), c);
-    for (const char* t : {"Usa", "Log", "CONTROLE", "Config", "Diretoria", "vCaixa", "Recibos", "Notas", "Contas",
+    for (const char* t : {"Usa", "Log", "LogCadeia", "CONTROLE", "Config", "Diretoria", "vCaixa", "Recibos", "Notas", "Contas",
                           "RubricaE", "RubricaS", "Pessoas", "Empresas", "Folha", "Salarios", "HistoricoDelete",
                           "Movimentacao", "Fluxo", "Fluxo1", "Servicos", "PedidosS", "Adicional", "Cheques"}) {
         db::exec(db, QStringLiteral("DELETE FROM %1 WHERE codStr = ?").arg(QLatin1String(t)), c);

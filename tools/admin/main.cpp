@@ -16,6 +16,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "cli.h"
 #include "cards/link.h"
 #include "cashbook/contabil.h"
 #include "db/database.h"
@@ -23,7 +24,7 @@
 #include "db/settings.h"
 #include "demo_generator.h"
 
-namespace {
+namespace qv::admincli {
 
 QTextStream& out()
 {
@@ -37,6 +38,47 @@ QTextStream& err()
     return s;
 }
 
+QString env(const char* name, const QString& fallback)
+{
+    const QByteArray v = qgetenv(name);
+    return v.isEmpty() ? fallback : QString::fromLocal8Bit(v);
+}
+
+bool adminSetup(const char* command, InstallationSettings& install, db::ConnParams& params)
+{
+    const QString confPath = env("QUORVO_ADMIN_CONF");
+    if (confPath.isEmpty()) {
+        err() << "quorvo-admin " << command << ": QUORVO_ADMIN_CONF names no file\n";
+        return false;
+    }
+    QString why;
+    if (!InstallationSettings::load(install, &why)) {
+        err() << "quorvo-admin " << command << ": " << why << "\n";
+        return false;
+    }
+    QSettings conf(confPath, QSettings::IniFormat);
+    params = db::ConnParams{};
+    params.host = conf.value(QStringLiteral("host")).toString();
+    params.port = conf.value(QStringLiteral("port"), 3306).toInt();
+    params.database = conf.value(QStringLiteral("database"), install.dbName).toString();
+    params.user = conf.value(QStringLiteral("user")).toString();
+    params.password = conf.value(QStringLiteral("password")).toString();
+    // The administrator reaches the same server the same way the program does.
+    params.compression = install.dbCompression;
+    params.tlsCaFile = conf.value(QStringLiteral("tlsCaFile"), install.dbTlsCaFile).toString();
+    if (params.host.isEmpty() || params.user.isEmpty()) {
+        err() << "quorvo-admin " << command << ": " << confPath << " lacks host or user\n";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace qv::admincli
+
+namespace {
+
+using namespace qv::admincli;
+
 int usage(int code)
 {
     (code ? err() : out()) << "usage: quorvo-admin settings [--generate]\n"
@@ -44,6 +86,15 @@ int usage(int code)
                               "       quorvo-admin demo [--unions N] [--codes C1,C2...] [--members M]\n"
                               "                         [--big-union-members B] [--years Y] [--log-rows L]\n"
                               "                         [--caixa-years C] [--seed S] [--only-if-empty] [--replace]\n"
+                              "       quorvo-admin standing refresh (--union N | --all)\n"
+                              "       quorvo-admin audit verify --union N\n"
+                              "       quorvo-admin export members --union N --xlsx FILE\n"
+                              "       quorvo-admin dues import --union N [--user NAME] [--no-till] FILE.csv\n"
+                              "       quorvo-admin backup --out FILE\n"
+                              "       quorvo-admin migrate [--dir DIR]\n"
+                              "Each verb explains itself with --help (e.g. quorvo-admin dues import --help).\n"
+                              "Exit status: 0 done, 1 failed (database, file or tool), 2 bad arguments or\n"
+                              "  settings, 3 done with findings (a broken audit chain, rows refused).\n"
                               "settings writes the installation settings (owner-only). Each value comes from its\n"
                               "  variable -- QUORVO_DB_HOST, QUORVO_DB_PORT, QUORVO_DB_HOSTS (the nodes of a\n"
                               "  cluster in the order they are tried, host:port,host:port,...; the first is the\n"
@@ -65,17 +116,11 @@ int usage(int code)
                               "  installation settings, with their password and only the rights the program\n"
                               "  uses, through the all-privileges account of QUORVO_ADMIN_CONF. --host gives the\n"
                               "  account's host (repeatable; default 127.0.0.1 and localhost).\n"
-                              "demo connects with the account described by the INI file named in\n"
-                              "  QUORVO_ADMIN_CONF (host, port, user, password) and takes the password\n"
-                              "  key from the installation settings.\n";
+                              "demo and the batch verbs connect with the account described by the INI file\n"
+                              "  named in QUORVO_ADMIN_CONF (host, port, user, password, optionally tlsCaFile)\n"
+                              "  and take the rest from the installation settings.\n";
     (code ? err() : out()).flush();
     return code;
-}
-
-QString env(const char* name, const QString& fallback = QString())
-{
-    const QByteArray v = qgetenv(name);
-    return v.isEmpty() ? fallback : QString::fromLocal8Bit(v);
 }
 
 // A line typed on the terminal; without echo for a secret.
@@ -282,37 +327,6 @@ QString line(const qv::demo::UnionReport& r)
         .arg(r.seconds, 0, 'f', 1);
 }
 
-// The installation settings and the all-privileges account of
-// QUORVO_ADMIN_CONF; false (with the reason on stderr) when either is missing.
-bool adminSetup(const char* command, qv::InstallationSettings& install, qv::db::ConnParams& params)
-{
-    const QString confPath = env("QUORVO_ADMIN_CONF");
-    if (confPath.isEmpty()) {
-        err() << "quorvo-admin " << command << ": QUORVO_ADMIN_CONF names no file\n";
-        return false;
-    }
-    QString why;
-    if (!qv::InstallationSettings::load(install, &why)) {
-        err() << "quorvo-admin " << command << ": " << why << "\n";
-        return false;
-    }
-    QSettings conf(confPath, QSettings::IniFormat);
-    params = qv::db::ConnParams{};
-    params.host = conf.value(QStringLiteral("host")).toString();
-    params.port = conf.value(QStringLiteral("port"), 3306).toInt();
-    params.database = conf.value(QStringLiteral("database"), install.dbName).toString();
-    params.user = conf.value(QStringLiteral("user")).toString();
-    params.password = conf.value(QStringLiteral("password")).toString();
-    // The administrator reaches the same server the same way the program does.
-    params.compression = install.dbCompression;
-    params.tlsCaFile = conf.value(QStringLiteral("tlsCaFile"), install.dbTlsCaFile).toString();
-    if (params.host.isEmpty() || params.user.isEmpty()) {
-        err() << "quorvo-admin " << command << ": " << confPath << " lacks host or user\n";
-        return false;
-    }
-    return true;
-}
-
 // The program's account gets what its statements use and nothing more: rows
 // of its own schemas and the stored functions, and reading the federation's
 // list of unions. Tables are created, altered and dropped by the migrations,
@@ -497,6 +511,18 @@ int main(int argc, char** argv)
         return runAccount(args.mid(1));
     if (command == QLatin1String("demo"))
         return runDemo(args.mid(1));
+    if (command == QLatin1String("standing"))
+        return qv::admincli::runStanding(args.mid(1));
+    if (command == QLatin1String("audit"))
+        return qv::admincli::runAudit(args.mid(1));
+    if (command == QLatin1String("export"))
+        return qv::admincli::runExport(args.mid(1));
+    if (command == QLatin1String("dues"))
+        return qv::admincli::runDues(args.mid(1));
+    if (command == QLatin1String("backup"))
+        return qv::admincli::runBackup(args.mid(1));
+    if (command == QLatin1String("migrate"))
+        return qv::admincli::runMigrate(args.mid(1));
     if (command == QLatin1String("help") || command == QLatin1String("--help") || command == QLatin1String("-h"))
         return usage(0);
     return usage(2);
