@@ -4,9 +4,13 @@
 // Every write carries its write token (app/writetoken.h): a first run
 // records it with its outcome in one of the statements counted, and the
 // login's audit entry has a transaction of its own for it.
+// Every audit entry moves its union's chain head (app/auditchain.h): one
+// statement more for each operation that writes one, and two for the
+// login's, the first of the run, which reads the head under lock.
 
 #include <gtest/gtest.h>
 
+#include "app/audit.h"
 #include "app/datamodule.h"
 #include "app/login.h"
 #include "cashbook/caixa.h"
@@ -50,6 +54,13 @@ protected:
     void SetUp() override
     {
         dm = test::loggedIn(dialogs, QStringLiteral("roundtrips"), kU, usa);
+        // The login's audit entry goes first on the same connection; from
+        // then on each entry moves the union's chain head from where this
+        // connection left it (one statement) instead of reading it locked.
+        db::inTransaction(dm->db(), [&] {
+            gravaLog(dm->db(), dm->session, QStringLiteral("Login"), QStringLiteral("Login/Logout"),
+                     QStringLiteral("Entrou no sistema"));
+        });
         // The main window carries the till forward to today when it opens.
         db::inTransaction(dm->db(), [&] { caixa::fillUpTo(dm->db(), kU, QDate::currentDate()); });
     }
@@ -103,7 +114,7 @@ TEST_F(RoundTrips, EverydayOperationsDoNotGrow)
     pay.date = QDate::currentDate();
     dues::Outcome paid;
     out.push_back({"dues payment of three months",
-                   statementsOf(dm->db(), [&] { paid = dues::registerPayment(*dm, pay); }), 10});
+                   statementsOf(dm->db(), [&] { paid = dues::registerPayment(*dm, pay); }), 11});
     ASSERT_TRUE(paid.ok) << paid.message.toStdString();
 
     recibos::ReceiptInput exit;
@@ -121,7 +132,7 @@ TEST_F(RoundTrips, EverydayOperationsDoNotGrow)
     }
     recibos::Outcome issued;
     out.push_back({"cash exit receipt of three items", statementsOf(dm->db(), [&] { issued = recibos::salvar(*dm, exit); }),
-                   9});
+                   10});
     ASSERT_TRUE(issued.ok) << issued.message.toStdString();
 
     // The exit history, two rows a page: opened, scrolled a page on, and a
@@ -149,14 +160,14 @@ TEST_F(RoundTrips, EverydayOperationsDoNotGrow)
                        saved = members::saveMember(dm->db(), dm->session, dialogs,
                                                    {0, someone(QStringLiteral("NOVO SOCIO"))});
                    }),
-                   10});
+                   11});
     ASSERT_TRUE(saved.ok) << saved.message.toStdString();
     members::MemberData changed = someone(QStringLiteral("NOVO SOCIO ALTERADO"));
     changed.matricula = saved.matricula;
     out.push_back({"member save of a change", statementsOf(dm->db(), [&] {
                        saved = members::saveMember(dm->db(), dm->session, dialogs, {saved.id, changed});
                    }),
-                   12});
+                   13});
     ASSERT_TRUE(saved.ok) << saved.message.toStdString();
 
     // An order with a cash down payment, and a later payment of it.
@@ -198,7 +209,7 @@ TEST_F(RoundTrips, EverydayOperationsDoNotGrow)
                        refused = login.enter({index, QStringLiteral("CONTA"), QStringLiteral("passos"),
                                               loginDm.session.servidor});
                    }),
-                   6});
+                   8});
     ASSERT_EQ(refused, std::nullopt);
 
     for (const Measured& m : out)
