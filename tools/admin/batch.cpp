@@ -147,8 +147,10 @@ std::unique_ptr<TDM> openAdmin(const QString& name, Dialogs& dialogs, int& code)
         code = kUsage;
         return nullptr;
     }
+    // The server the administration account's file names, and only that one.
     install.dbHost = params.host;
     install.dbPort = params.port;
+    install.dbHosts.clear();
     install.dbName = params.database;
     install.dbUser = params.user;
     install.dbPassword = params.password;
