@@ -41,6 +41,15 @@ TEST(AuditChain, EightWorkstationsLeaveOneUnbrokenChain)
     std::vector<int> users;
     for (int w = 0; w < kStations; ++w)
         users.push_back(test::addUser(kBusy, QStringLiteral("ESTACAO %1").arg(w), QStringLiteral("x")));
+    // The union's chain has begun (its first login's entry): the stations
+    // meet on its head row, not in creating it.
+    {
+        QSqlDatabase db = test::appDb(QStringLiteral("chain-first"));
+        db::inTransaction(db, [&] {
+            gravaLog(db, kBusy, users[0], QStringLiteral("Login"), QStringLiteral("Login/Logout"),
+                     QStringLiteral("Entrou no sistema"));
+        });
+    }
     std::atomic<int> failures{0};
     std::vector<std::thread> stations;
     for (int w = 0; w < kStations; ++w) {
@@ -66,7 +75,7 @@ TEST(AuditChain, EightWorkstationsLeaveOneUnbrokenChain)
         t.join();
     ASSERT_EQ(failures, 0);
 
-    const qint64 total = qint64(kStations) * kEntries;
+    const qint64 total = qint64(kStations) * kEntries + 1;
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Log WHERE codstr = ?"), {kBusy}), total);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(DISTINCT elo) FROM Log WHERE codstr = ? AND elo BETWEEN 1 AND ?"),
                     {kBusy, total}),

@@ -31,3 +31,9 @@ CREATE TABLE IF NOT EXISTS SOCIOS2.`LogCadeia` (
     `hashElo` BINARY(32) NOT NULL,
     PRIMARY KEY (`codstr`)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;
+
+-- Every union known now starts its chain at place 0 with the zero hash, so
+-- its workstations never race to create the head. A union added later gets
+-- its head with its first entry.
+INSERT IGNORE INTO SOCIOS2.`LogCadeia` (`codstr`, `elo`, `hashElo`)
+    SELECT `codstr`, 0, UNHEX(REPEAT('00', 32)) FROM SOCIOS2.`Config`;
