@@ -101,7 +101,7 @@ struct Union {
 
 qint64 add(Union& u, const char* table, const char* sql, const QVariantList& values)
 {
-    const qint64 id = db::insert(test::adminDb(), QString::fromUtf8(sql), values);
+    const qint64 id = test::adminInsert(QString::fromUtf8(sql), values);
     u.ids[QString::fromLatin1(table)].insert(id);
     return id;
 }

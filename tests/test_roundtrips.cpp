@@ -171,7 +171,7 @@ TEST_F(RoundTrips, EverydayOperationsDoNotGrow)
     ASSERT_TRUE(saved.ok) << saved.message.toStdString();
 
     // An order with a cash down payment, and a later payment of it.
-    const int oferta = int(db::insert(test::adminDb(),
+    const int oferta = int(test::adminInsert(
                                       QStringLiteral("INSERT INTO PedidosS (CodStr, Descricao, Valor, Qtde, Especie, "
                                                      "Medida, Vencimento, Status) VALUES (?, 'ADUBO', 10.00, 50, 1, 0, "
                                                      "'2100-12-30', 0)"),

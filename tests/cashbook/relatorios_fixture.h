@@ -73,7 +73,7 @@ inline int nota(const Doc& d, std::initializer_list<Item> items)
 inline int rubrica(const QString& table, const QString& codStr, int pai, const QString& code, const QString& nome,
                    const QString& contabil = QString(), int status = 0)
 {
-    return int(db::insert(adminDb(),
+    return int(adminInsert(
                           QStringLiteral("INSERT INTO %1 (codstr, pai, rubrica, descricao, contabil, status) "
                                          "VALUES (?, ?, ?, ?, ?, ?)")
                               .arg(table),
@@ -82,7 +82,7 @@ inline int rubrica(const QString& table, const QString& codStr, int pai, const Q
 
 inline int conta(const QString& codStr, const QString& numero, const QString& banco, const QVariant& ref)
 {
-    return int(db::insert(adminDb(),
+    return int(adminInsert(
                           QStringLiteral("INSERT INTO Contas (codStr, conta, ag, banco, rubrica, status) "
                                          "VALUES (?, ?, '001', ?, ?, 0)"),
                           {codStr, numero, banco, ref}));
@@ -90,20 +90,20 @@ inline int conta(const QString& codStr, const QString& numero, const QString& ba
 
 inline int cheque(const QString& codStr, int idConta, qint64 numero)
 {
-    return int(db::insert(adminDb(), QStringLiteral("INSERT INTO Cheques (codStr, idConta, numero) VALUES (?, ?, ?)"),
+    return int(adminInsert(QStringLiteral("INSERT INTO Cheques (codStr, idConta, numero) VALUES (?, ?, ?)"),
                           {codStr, idConta, numero}));
 }
 
 inline int pessoa(const QString& codStr, const QString& nome)
 {
-    return int(db::insert(adminDb(),
+    return int(adminInsert(
                           QStringLiteral("INSERT INTO Pessoas (codStr, nome, abrev, cpf, status) VALUES (?, ?, '', '', 0)"),
                           {codStr, nome}));
 }
 
 inline int empresa(const QString& codStr, const QString& nome)
 {
-    return int(db::insert(adminDb(),
+    return int(adminInsert(
                           QStringLiteral("INSERT INTO Empresas (codStr, nome, abrev, cnpj, status) VALUES (?, ?, '', '', 0)"),
                           {codStr, nome}));
 }

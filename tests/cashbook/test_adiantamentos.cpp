@@ -305,7 +305,7 @@ TEST_F(Adiantamentos, EachReceiptPrintsItsOwnGroupsCopies)
 
 TEST_F(Adiantamentos, AFailureAfterTheReceiptRowLeavesNothing)
 {
-    const qint64 broken = db::insert(test::adminDb(),
+    const qint64 broken = test::adminInsert(
                                      QStringLiteral("INSERT INTO RubricaS (codstr, pai, rubrica, descricao, status) "
                                                     "VALUES (?, 1, '901', 'QUEBRADA', 0)"),
                                      {kU});

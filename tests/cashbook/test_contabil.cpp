@@ -152,7 +152,7 @@ protected:
     }
     static int divide(const char* dinheiro, int idCheque, const char* cheque, const char* conta, int idConta)
     {
-        return int(db::insert(test::adminDb(),
+        return int(test::adminInsert(
                               QStringLiteral("INSERT INTO Divide (codStr, dinheiro, idCheque, valorCheque, valorConta, "
                                              "idConta) VALUES (?, ?, ?, ?, ?, ?)"),
                               {kJ, QString::fromLatin1(dinheiro), idCheque, QString::fromLatin1(cheque),
@@ -184,7 +184,7 @@ TEST_F(Diario, LinesByForm)
     // Day 4: Pix.
     test::rel::recibo(doc(S, QStringLiteral("404"), 4, QLatin1Char('P'), k2), {{2, 1500, servicos}});
     // Day 5: a deposit settlement of a bill.
-    const int ta = int(db::insert(test::adminDb(), QStringLiteral("INSERT INTO TransAcu (codStr, idConta) VALUES (?, ?)"),
+    const int ta = int(test::adminInsert(QStringLiteral("INSERT INTO TransAcu (codStr, idConta) VALUES (?, ?)"),
                                   {kJ, k1}));
     test::rel::nota(doc(N, QStringLiteral("NF9"), 5, QLatin1Char('M'), ta), {{1, 1200, material}});
     // Day 6: two bills settled by one split: its parts are written once.
@@ -366,7 +366,7 @@ TEST(ConsultaCheque, FollowsLiveExitDocumentsPaidByCheque)
     test::rel::recibo(docOf(QLatin1Char('S'), "11", C, test::rel::cheque(kC, k1, 100)), {{1, 100, 10}});
     test::rel::recibo(docOf(QLatin1Char('Z'), "12", C, test::rel::cheque(kC, k1, 200)), {{1, 100, 8}});
     test::rel::nota(docOf(QLatin1Char('N'), "NF-300", C, test::rel::cheque(kC, k1, 300)), {{1, 100, 10}});
-    const int split = int(db::insert(test::adminDb(),
+    const int split = int(test::adminInsert(
                                      QStringLiteral("INSERT INTO Divide (codStr, idCheque, valorCheque) VALUES (?, ?, 1.00)"),
                                      {kC, test::rel::cheque(kC, k1, 400)}));
     test::rel::recibo(docOf(QLatin1Char('S'), "14", QLatin1Char('V'), split), {{1, 100, 10}});

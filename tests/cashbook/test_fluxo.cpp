@@ -77,7 +77,7 @@ struct Item {
 
 qint64 ins(const QString& sql, const QVariantList& v)
 {
-    return db::inTransaction(test::adminDb(), [&] { return db::insert(test::adminDb(), sql, v); }, 10);
+    return test::adminInsert(sql, v);
 }
 
 int pessoa(const QString& u, const QString& nome)

@@ -29,7 +29,7 @@ constexpr int kAluguel = 10;
 
 int person(const QString& u, const QString& nome, bool sindicato, int status = 0)
 {
-    return int(db::insert(test::adminDb(),
+    return int(test::adminInsert(
                           QStringLiteral("INSERT INTO Pessoas (codStr, nome, abrev, cpf, sindicato, status) "
                                          "VALUES (?, ?, '', '', ?, ?)"),
                           {u, nome, sindicato ? 1 : 0, status}));
@@ -60,11 +60,11 @@ protected:
         avulso = person(kU, QStringLiteral("DANIEL AVULSO"), false);
         excluido = person(kU, QStringLiteral("EDSON EXCLUIDO"), true, 1);
         alheio = person(kOther, QStringLiteral("FABIO DE OUTRO"), true);
-        conta = int(db::insert(test::adminDb(),
+        conta = int(test::adminInsert(
                                QStringLiteral("INSERT INTO Contas (codStr, conta, ag, banco, status) "
                                               "VALUES (?, '4455-1', '001', 'BANCO', 0)"),
                                {kU}));
-        contaAlheia = int(db::insert(test::adminDb(),
+        contaAlheia = int(test::adminInsert(
                                      QStringLiteral("INSERT INTO Contas (codStr, conta, ag, banco, status) "
                                                     "VALUES (?, '9999-9', '001', 'BANCO', 0)"),
                                      {kOther}));

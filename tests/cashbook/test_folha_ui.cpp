@@ -44,7 +44,7 @@ protected:
         test::addUser(kUnion, QStringLiteral("MESTRE"), QStringLiteral("segredo"), {.master = true});
         test::adminExec(QStringLiteral("UPDATE Config SET impressora = 0, municipio = 'LAVRAS' WHERE codstr = ?"), {kUnion});
         for (const char* nome : {"ANA DIRETORA", "BRUNO FUNCIONARIO"})
-            pessoas << int(db::insert(test::adminDb(),
+            pessoas << int(test::adminInsert(
                                       QStringLiteral("INSERT INTO Pessoas (codStr, nome, abrev, cpf, sindicato, status) "
                                                      "VALUES (?, ?, '', '', 1, 0)"),
                                       {kUnion, QString::fromUtf8(nome)}));

@@ -155,7 +155,7 @@ Order closedOrder(const QString& u, int socio, qint64 numero)
 qint64 rawReceipt(const QString& u, QChar tipo, qint64 numero, QChar pagamento, QChar nome, int idNome, qint64 cents,
                   int status = 0)
 {
-    return db::insert(test::adminDb(),
+    return test::adminInsert(
                       QStringLiteral("INSERT INTO Recibos (status, codStr, tipo, nRecibo, nome, idNome, pagamento, data, "
                                      "valor, idPagamento) VALUES (?, ?, ?, ?, ?, ?, ?, CURDATE(), ?, 0)"),
                       {status, u, QString(tipo), numero, QString(nome), idNome, QString(pagamento), m(cents).toSql()});
@@ -733,7 +733,7 @@ TEST_F(Recibos, PagesFollowTheListWithoutGapOrRepeat)
 TEST_F(Recibos, AFailureInsideTheSaveLeavesNothingButTheErrorEntry)
 {
     // The third item's account makes the server refuse its row.
-    const qint64 broken = db::insert(test::adminDb(),
+    const qint64 broken = test::adminInsert(
                                      QStringLiteral("INSERT INTO RubricaS (codstr, pai, rubrica, descricao, status) "
                                                     "VALUES (?, 1, '900', 'QUEBRADA', 0)"),
                                      {kU});
@@ -802,11 +802,11 @@ TEST_F(Recibos, ReprintsWithTheScreensKindLetter)
 
 TEST_F(Recibos, AnOrderPaymentWritesItsOwnRowsInTheSave)
 {
-    const qint64 oferta = db::insert(test::adminDb(),
+    const qint64 oferta = test::adminInsert(
                                      QStringLiteral("INSERT INTO PedidosS (CodStr, Descricao, Valor, Qtde, Status) "
                                                     "VALUES (?, 'ADUBO', 80.00, 5, 0)"),
                                      {kU});
-    const qint64 pedido = db::insert(test::adminDb(),
+    const qint64 pedido = test::adminInsert(
                                      QStringLiteral("INSERT INTO Pedidos (codStr, idPedidoS, idSocio, Valor, Qtde, "
                                                     "Data, Status) VALUES (?, ?, ?, 80.00, 1, CURDATE(), 0)"),
                                      {kU, oferta, f.socio});

@@ -61,11 +61,11 @@ protected:
         test::addUser(kUnion, QStringLiteral("MESTRE"), QStringLiteral("segredo"), {.master = true});
         test::adminExec(QStringLiteral("UPDATE Config SET impressora = 0, municipio = 'LAVRAS' WHERE codstr = ?"), {kUnion});
         socio = test::addMember(kUnion, QStringLiteral("MARIA DAS DORES"), QStringLiteral("529.982.247-25"));
-        conta = int(db::insert(test::adminDb(),
+        conta = int(test::adminInsert(
                                QStringLiteral("INSERT INTO Contas (codStr, conta, ag, banco, status) "
                                               "VALUES (?, '5678-9', '0012', 'BANCO DA TERRA', 0)"),
                                {kUnion}));
-        pessoa = int(db::insert(test::adminDb(),
+        pessoa = int(test::adminInsert(
                                 QStringLiteral("INSERT INTO Pessoas (codStr, nome, abrev, cpf, status) "
                                                "VALUES (?, 'JOSÉ DA SILVA', 'ZÉ', '111.444.777-35', 0)"),
                                 {kUnion}));

@@ -31,7 +31,7 @@ protected:
     {
         test::makeUnion(kU);
         master = test::addUser(kU, QStringLiteral("CAIXA"), QStringLiteral("x"), {.master = true});
-        account = int(db::insert(test::adminDb(),
+        account = int(test::adminInsert(
                                  QStringLiteral("INSERT INTO Contas (codStr, conta, ag, banco, status) "
                                                 "VALUES (?, '1234-5', '001', 'BANCO', 0)"),
                                  {kU}));
@@ -181,7 +181,7 @@ TEST_F(DuesTest, RefusalsWriteNothing)
         {"account of another union",
          [](PaymentInput& in) {
              in.tipoPag = 1;
-             in.conta = int(db::insert(test::adminDb(),
+             in.conta = int(test::adminInsert(
                                        QStringLiteral("INSERT INTO Contas (codStr, conta, ag, banco, status) "
                                                       "VALUES ('7202', '9-9', '001', 'OUTRO', 0)")));
          },
@@ -189,7 +189,7 @@ TEST_F(DuesTest, RefusalsWriteNothing)
         {"closed account",
          [](PaymentInput& in) {
              in.tipoPag = 1;
-             in.conta = int(db::insert(test::adminDb(),
+             in.conta = int(test::adminInsert(
                                        QStringLiteral("INSERT INTO Contas (codStr, conta, ag, banco, status) "
                                                       "VALUES (?, '8-8', '001', 'FECHADA', 1)"),
                                        {kU}));

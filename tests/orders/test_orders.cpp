@@ -49,7 +49,7 @@ constexpr qint64 kAmpleStock = 9999999;
 int offer(const QString& u, qint64 stockHundredths, qint64 priceCents = 1000, const QDate& due = kSemVencimento,
           const QString& nome = QStringLiteral("ADUBO"))
 {
-    return int(db::insert(test::adminDb(),
+    return int(test::adminInsert(
                           QStringLiteral("INSERT INTO PedidosS (CodStr, Descricao, Valor, Qtde, Especie, Medida, "
                                          "Vencimento, Safra, Status) VALUES (?, ?, ?, ?, 1, 0, ?, 0, 0)"),
                           {u, nome, m(priceCents).toSql(), m(stockHundredths).toSql(), dates::toSql(due)}));
@@ -57,7 +57,7 @@ int offer(const QString& u, qint64 stockHundredths, qint64 priceCents = 1000, co
 
 int rawOrder(const QString& u, int oferta, int socio, qint64 qtde, int status, qint64 valor = 10000)
 {
-    return int(db::insert(test::adminDb(),
+    return int(test::adminInsert(
                           QStringLiteral("INSERT INTO Pedidos (codStr, idPedidoS, idSocio, Valor, Qtde, Data, Status) "
                                          "VALUES (?, ?, ?, ?, ?, CURDATE(), ?)"),
                           {u, oferta, socio, m(valor).toSql(), m(qtde).toSql(), status}));
@@ -100,7 +100,7 @@ protected:
                                        "localidade = 'LINHA BONITA' WHERE id = ?"),
                         {socio});
         outroSocio = test::addMember(kOther, QStringLiteral("JOSE DE FORA"));
-        conta = int(db::insert(test::adminDb(),
+        conta = int(test::adminInsert(
                                QStringLiteral("INSERT INTO Contas (codStr, conta, ag, banco, status) "
                                               "VALUES (?, '1234-5', '001', 'BANCO', 0)"),
                                {kU}));
@@ -357,7 +357,7 @@ TEST_F(Orders, SolicitarChecksInOrderAndAStockIsNeverOversold)
          [](OrderInput& i) {
              i.forma = Forma::Deposito;
              i.entrada = m(100);
-             i.idConta = int(db::insert(test::adminDb(),
+             i.idConta = int(test::adminInsert(
                                         QStringLiteral("INSERT INTO Contas (codStr, conta, status) VALUES (?, '9', 0)"),
                                         {kOther}));
          },

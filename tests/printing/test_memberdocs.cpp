@@ -109,7 +109,7 @@ TEST_F(MemberDocs, SheetPrintsTheTickedSectionsThatHaveRows)
                     {id});
     test::adminExec(QStringLiteral("INSERT INTO CONJUGE (idSocio, nome, atividade) VALUES (?, 'JOSE CONJUGE', 'PEDREIRO')"),
                     {id});
-    const int comCultura = int(db::insert(test::adminDb(),
+    const int comCultura = int(test::adminInsert(
                                           QStringLiteral("INSERT INTO PROPRIEDADES (idSocio, itr, tipo, ha) "
                                                          "VALUES (?, 'ITR-1', 'PRÓPRIA', 12.5)"),
                                           {id}));

@@ -175,7 +175,7 @@ TEST(ReceiptData, CashItemsAndLastDuesRow)
     test::makeUnion(u);
     test::makeUnion(other);
     auto ins = [](const char* sql, const QVariantList& v) {
-        return int(db::insert(test::adminDb(), QString::fromLatin1(sql), v));
+        return int(test::adminInsert(QString::fromLatin1(sql), v));
     };
     const int rubS = ins("INSERT INTO RubricaS (codstr, pai, rubrica, descricao) VALUES (?, 1, '900', ?)",
                          {u, QStringLiteral("ALUGUEL")});

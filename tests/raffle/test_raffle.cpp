@@ -53,7 +53,7 @@ protected:
     }
     static int staff(const QString& codStr, const QString& nome, int status = 0)
     {
-        return int(db::insert(test::adminDb(),
+        return int(test::adminInsert(
                               QStringLiteral("INSERT INTO Portal.Funcionarios (CodStr, Nome, CPF, RG, Funcao, Endereco, "
                                              "Municipio, Status) VALUES (?, ?, '111.222.333-44', '123', 'SECRETÁRIA', "
                                              "'RUA A', 'SANTA CLARA', ?)"),

@@ -166,7 +166,7 @@ TEST_F(RaffleUi, DocumentsTabPrintsTheMemberOfItsOwnSearch)
 TEST_F(RaffleUi, StaffWindowBehindItsGateIssuesAndCancelsTheCard)
 {
     const auto staff = [](const QString& nome, const QString& funcao) {
-        return int(db::insert(test::adminDb(),
+        return int(test::adminInsert(
                               QStringLiteral("INSERT INTO Portal.Funcionarios (CodStr, Nome, CPF, RG, Funcao, Endereco, "
                                              "Municipio) VALUES (?, ?, '111.222.333-44', '77', ?, 'RUA A', 'VALE')"),
                               {kUnion, nome, funcao}));

@@ -86,6 +86,11 @@ void adminExec(const QString& sql, const QVariantList& values)
     db::inTransaction(adminDb(), [&] { db::exec(adminDb(), sql, values); }, 10);
 }
 
+qint64 adminInsert(const QString& sql, const QVariantList& values)
+{
+    return db::inTransaction(adminDb(), [&] { return db::insert(adminDb(), sql, values); }, 10);
+}
+
 void dropUnion(const QString& codStr)
 {
     db::inTransaction(adminDb(), [&] { dropUnionRows(codStr); }, 10);

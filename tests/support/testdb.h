@@ -48,5 +48,8 @@ std::unique_ptr<TDM> loggedIn(Dialogs& dialogs, const QString& connection, const
 // Runs one statement as admin and returns the first column of the first row.
 QVariant adminScalar(const QString& sql, const QVariantList& values = {});
 void adminExec(const QString& sql, const QVariantList& values = {});
+// An insert on the admin connection, run again when it loses a deadlock;
+// returns the new row's id. Not for use inside an open transaction.
+qint64 adminInsert(const QString& sql, const QVariantList& values = {});
 
 }  // namespace qv::test
