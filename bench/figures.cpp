@@ -771,13 +771,14 @@ void fluxoLines(State& state)
     for (auto _ : state) {
         db::inTransaction(db, [&] {
             int id = 1;
+            int ordem = 0;  // the table's key needs each line's place
             auto line = [&](const QString& caixa, int es, const QVariant& data, const QVariant& rubrica,
                             const QVariant& doc, const QVariant& nome, const QVariant& valor) {
                 db::exec(db,
                          QStringLiteral("insert into Fluxo set codStr=?, Caixa=?, ES=?, Data=?, ID=?, Rubrica=?, "
-                                        "ChequeDoc=?, Nome=?, Valor=?"),
+                                        "ChequeDoc=?, Nome=?, Valor=?, Ordem=?"),
                          {u, caixa, es, data, id, rubrica.toString(), doc.toString(), nome.toString(),
-                          valor.isNull() ? QStringLiteral("0") : valor.toString()});
+                          valor.isNull() ? QStringLiteral("0") : valor.toString(), ordem++});
             };
             auto box = [](const QString& pag) { return pag == QLatin1String("D") ? QStringLiteral("Caixa")
                                                                                   : QStringLiteral("Extra Caixa"); };
