@@ -2,6 +2,10 @@
 
 #include <QHash>
 #include <algorithm>
+#include <optional>
+#include <tuple>
+#include <unordered_map>
+#include <vector>
 #include <utility>
 
 #include "app/datamodule.h"
@@ -295,26 +299,84 @@ QVector<Movimento> leMovimentos(QSqlDatabase db, const QString& codStr, const QD
 
 // Dues receipts by number and member: two receipts that share a number
 // (older data) keep their own names.
+// A dues receipt is its rows of one member on one day. The rows come as
+// the union's date index holds them and are grouped here: grouping a busy
+// union's year on the server took a temporary table several times the
+// time of reading the rows themselves.
 QVector<Mensalidade> leMensalidades(QSqlDatabase db, const QString& codStr, const QDate& de, const QDate& ate)
 {
     db::Query q = db::exec(db,
-                           QStringLiteral("SELECT F.agrupador, F.data, MAX(F.tipoPag), MAX(F.PagManual), SUM(F.valor), "
-                                          "MAX(F.Total), MAX(F.retificador), MAX(D.nome) "
-                                          "FROM FINANCEIRO F JOIN DADOS D ON D.id = F.idSocio AND D.cod = ? "
-                                          "WHERE F.str = ? AND F.deletado = 0 AND F.data >= ? AND F.data < ? "
-                                          "GROUP BY F.agrupador, F.idSocio, F.data "
-                                          "ORDER BY F.agrupador, F.data, F.idSocio"),
+                           QStringLiteral("SELECT STRAIGHT_JOIN F.agrupador, F.idSocio, F.data, F.tipoPag, F.PagManual, "
+                                          "F.valor, F.Total, F.retificador, D.nome "
+                                          "FROM FINANCEIRO F FORCE INDEX (ix_financeiro_str_data) "
+                                          "JOIN DADOS D ON D.id = F.idSocio AND D.cod = ? "
+                                          "WHERE F.str = ? AND F.deletado = 0 AND F.data >= ? AND F.data < ?"),
                            {codStr, codStr, dates::toSql(de), dates::toSql(ate.addDays(1))});
-    QVector<Mensalidade> out;
+    struct Grupo {
+        qint64 agrupador = 0;
+        qint64 socio = 0;
+        QDate data;
+        std::optional<int> tipoPag, manual, retificador;
+        Money soma;
+        std::optional<Money> total;
+        QString nome;
+    };
+    struct Chave {
+        qint64 agrupador, socio;
+        qint64 dia;
+        bool operator==(const Chave&) const = default;
+    };
+    struct Hash {
+        size_t operator()(const Chave& k) const noexcept
+        {
+            return qHashMulti(0, k.agrupador, k.socio, k.dia);
+        }
+    };
+    // MAX over the group's values, a missing value skipped.
+    auto maior = [](std::optional<int>& atual, const QVariant& v) {
+        if (!v.isNull())
+            atual = std::max(atual.value_or(v.toInt()), v.toInt());
+    };
+    std::vector<Grupo> grupos;
+    std::unordered_map<Chave, size_t, Hash> onde;
     while (q.next()) {
+        const QDate data = q.value(2).toDate();
+        const Chave k{q.value(0).toLongLong(), q.value(1).toLongLong(), data.toJulianDay()};
+        auto [it, novo] = onde.try_emplace(k, grupos.size());
+        if (novo) {
+            Grupo g;
+            g.agrupador = k.agrupador;
+            g.socio = k.socio;
+            g.data = data;
+            g.nome = texto(q, 8);
+            grupos.push_back(std::move(g));
+        }
+        Grupo& g = grupos[it->second];
+        maior(g.tipoPag, q.value(3));
+        maior(g.manual, q.value(4));
+        if (const QVariant v = q.value(5); !v.isNull())
+            g.soma += Money::fromSql(v);
+        if (const QVariant v = q.value(6); !v.isNull()) {
+            const Money t = Money::fromSql(v);
+            if (!g.total || *g.total < t)
+                g.total = t;
+        }
+        maior(g.retificador, q.value(7));
+    }
+    std::sort(grupos.begin(), grupos.end(), [](const Grupo& a, const Grupo& b) {
+        return std::tie(a.agrupador, a.data, a.socio) < std::tie(b.agrupador, b.data, b.socio);
+    });
+    QVector<Mensalidade> out;
+    out.reserve(qsizetype(grupos.size()));
+    for (Grupo& g : grupos) {
         Mensalidade m;
-        m.agrupador = q.value(0).toLongLong();
-        m.data = q.value(1).toDate();
-        m.dinheiro = q.value(2).toInt() == 0;
-        m.valor = q.value(3).toInt() != 0 ? Money::fromSql(q.value(5)) : Money::fromSql(q.value(4));
-        m.retificador = q.value(6).toInt() != 0;
-        m.nome = texto(q, 7);
-        out.append(m);
+        m.agrupador = g.agrupador;
+        m.data = g.data;
+        m.dinheiro = g.tipoPag.value_or(0) == 0;
+        m.valor = g.manual.value_or(0) != 0 ? g.total.value_or(Money()) : g.soma;
+        m.retificador = g.retificador.value_or(0) != 0;
+        m.nome = std::move(g.nome);
+        out.append(std::move(m));
     }
     return out;
 }
