@@ -32,3 +32,8 @@ ALTER TABLE Fluxo
     DROP COLUMN IF EXISTS `qvLinha`,
     DROP INDEX IF EXISTS `ix_fluxo_str`,
     ADD PRIMARY KEY IF NOT EXISTS (`codStr`, `Ordem`);
+
+-- The journal's work lines get a key of their own for the same reason; the
+-- journal reads them by union and date, never by this number.
+ALTER TABLE Fluxo1
+    ADD COLUMN IF NOT EXISTS `id` BIGINT NOT NULL AUTO_INCREMENT PRIMARY KEY FIRST;
