@@ -36,4 +36,4 @@ ALTER TABLE Fluxo
 -- The journal's work lines get a key of their own for the same reason; the
 -- journal reads them by union and date, never by this number.
 ALTER TABLE Fluxo1
-    ADD COLUMN IF NOT EXISTS `id` BIGINT NOT NULL AUTO_INCREMENT PRIMARY KEY FIRST;
+    ADD COLUMN IF NOT EXISTS `idLinha` BIGINT NOT NULL AUTO_INCREMENT PRIMARY KEY FIRST;
