@@ -25,7 +25,9 @@
 #include "db/database.h"
 #include "db/datasets.h"
 #include "db/dates.h"
+#include "dues/arrears.h"
 #include "dues/backgroundrefresh.h"
+#include "dues/batch.h"
 #include "dues/dues.h"
 #include "dues/standing.h"
 #include "members/generallist.h"
@@ -161,6 +163,111 @@ void paymentMinimal(State& state)
                                {member, ano});
         if (!q.next() || q.value(0).toInt() != 3 || q.value(1).toInt() != 1)
             fail(state, QStringLiteral("the reference did not write one receipt of three months"));
+    }
+}
+
+// --- dues for 1,000 members at once -----------------------------------------------
+
+// Each iteration of the batch figure and of its reference pays three months
+// of a year nobody has paid yet for the same 1,000 members.
+int nextBatchYear = 0;
+constexpr int kBatchMembers = 1000;
+
+QVector<int> batchMembers()
+{
+    const Env& e = env();
+    return e.payMembers.mid(0, std::min<int>(kBatchMembers, int(e.payMembers.size())));
+}
+
+int batchYear()
+{
+    // Far from the single payments' years.
+    return env().payYearBase + 200 + nextBatchYear++;
+}
+
+void batchLogic(State& state)
+{
+    Workstation w(QStringLiteral("bench-batch"));
+    const QVector<int> ids = batchMembers();
+    LinkMeter meter(state);
+    for (auto _ : state) {
+        dues::BatchChoice c;
+        c.ids = ids;
+        const int ano = batchYear();
+        c.months = {{ano, 1}, {ano, 2}, {ano, 3}};
+        dues::BatchInput in;
+        in.lines = dues::loadBatch(*w.dm, c);
+        in.date = QDate::currentDate();
+        in.copies = 1;
+        QString why;
+        const dues::BatchResult r = dues::runBatch(*w.dm, in, {}, &why);
+        if (r.count(dues::BatchItem::State::Paid) != ids.size()) {
+            fail(state, QStringLiteral("batch did not pay every member: ") + why + r.summary().left(200));
+            break;
+        }
+    }
+    state.counters["members"] = double(ids.size());
+}
+
+// The same payments one by one, as the dues tab makes them.
+void batchSingles(State& state)
+{
+    Workstation w(QStringLiteral("bench-batch-single"));
+    const QVector<int> ids = batchMembers();
+    const QDate today = QDate::currentDate();
+    LinkMeter meter(state);
+    for (auto _ : state) {
+        const int ano = batchYear();
+        for (int id : ids) {
+            dues::PaymentInput in;
+            in.idSocio = id;
+            in.ano = ano;
+            in.months = {1, 2, 3};
+            in.monthly = Money::fromCents(3000);
+            in.total = Money::fromCents(9000);
+            in.date = today;
+            const dues::Outcome o = dues::registerPayment(*w.dm, in);
+            if (!o.ok) {
+                fail(state, QStringLiteral("payment refused: ") + o.message);
+                return;
+            }
+        }
+    }
+}
+
+// --- arrears list of the whole union --------------------------------------------------
+
+void arrearsLogic(State& state)
+{
+    Workstation w(QStringLiteral("bench-arrears"));
+    dues::ArrearsFilter f;
+    f.minMonths = 1;
+    LinkMeter meter(state);
+    for (auto _ : state) {
+        const QVector<dues::ArrearsRow> rows = dues::loadArrears(*w.dm, f);
+        benchmark::DoNotOptimize(rows.size());
+    }
+}
+
+// The same members and columns in one plain SELECT, without the months owed.
+void arrearsPlainSelect(State& state)
+{
+    const Env& e = env();
+    Workstation w(QStringLiteral("bench-arrears-select"));
+    const QString sql = QStringLiteral("SELECT D.id, D.nome, D.matricula, D.cpf, D.endereco, D.localidade, D.cidade, "
+                                       "D.fone, D.tipoSocio, D.perdesc FROM DADOS D WHERE D.cod = ? AND D.status = 'A' "
+                                       "ORDER BY D.nome, D.id");
+    LinkMeter meter(state);
+    for (auto _ : state) {
+        db::Query q = db::exec(w.dm->db(), sql, {e.code});
+        QVector<QVariantList> rows;
+        while (q.next()) {
+            QVariantList r;
+            for (int i = 0; i < 10; ++i)
+                r << q.value(i);
+            rows << std::move(r);
+        }
+        benchmark::DoNotOptimize(rows.size());
     }
 }
 
@@ -1005,6 +1112,10 @@ void registerFigures(int rounds)
             reg("lists/uncompressed", listsUncompressed, per(30, 2));
         reg("general/logic", generalListLogic, per(15, 1));
         reg("general/select", generalListPlainSelect, per(15, 1));
+        reg("batch/logic", batchLogic, 1);
+        reg("batch/single", batchSingles, 1);
+        reg("arrears/logic", arrearsLogic, per(15, 1));
+        reg("arrears/select", arrearsPlainSelect, per(15, 1));
         reg("ledger/logic", ledgerLogic, per(1500, 20));
         reg("ledger/pk", ledgerPrimaryKey, per(1500, 20));
         reg("member/chosen", memberChosen, per(300, 10));

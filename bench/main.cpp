@@ -201,6 +201,10 @@ QVector<Row> table(const Collector& c)
          QStringLiteral("lists/logic"), QStringLiteral("lists/select"), Target::AtMostTimes, 2},
         {QStringLiteral("General list of %1 active members, every field and the last month paid").arg(e.activeMembers),
          QStringLiteral("general/logic"), QStringLiteral("general/select"), Target::AtMostTimes, 3},
+        {QStringLiteral("Dues of 1,000 members × 3 months in one batch, against 1,000 single payments"),
+         QStringLiteral("batch/logic"), QStringLiteral("batch/single"), Target::AtMostTimes, 1.05},
+        {QStringLiteral("Arrears list of %1 active members (every column, months owed)").arg(e.activeMembers),
+         QStringLiteral("arrears/logic"), QStringLiteral("arrears/select"), Target::AtMostTimes, 2},
         {QStringLiteral("Cash flow of a year, %1 documents, rebuilt set-based").arg(e.cashYearDocs),
          QStringLiteral("fluxo/set"), QStringLiteral("fluxo/lines"), Target::FasterBy, 10, 1.0},
         {QStringLiteral("Member ledger (10 years, 120 months) load"), QStringLiteral("ledger/logic"),
@@ -228,6 +232,8 @@ QVector<Row> table(const Collector& c)
         {QStringLiteral("history/small"), QStringLiteral("the same on a history of %1 receipts").arg(qv::bench::kSmallHistory)},
         {QStringLiteral("picklist/select"), QStringLiteral("one plain SELECT of the same rows")},
         {QStringLiteral("fluxo/lines"), QStringLiteral("a statement per line and per bank look-up")},
+        {QStringLiteral("batch/single"), QStringLiteral("the same 1,000 payments one by one")},
+        {QStringLiteral("arrears/select"), QStringLiteral("one plain SELECT of the same rows")},
     };
     for (Row& r : rows) {
         auto get = [&](const QString& name) -> const Collector::Result* {

@@ -6,6 +6,7 @@
 #include "app/audit.h"
 #include "db/database.h"
 #include "db/text.h"
+#include "dues/pix.h"
 
 namespace qv::admin {
 
@@ -65,7 +66,8 @@ UnionSettings loadSettings(QSqlDatabase db, const QString& codStr)
     db::Query q = db::exec(db,
                            QStringLiteral("SELECT nome, endereco, municipio, cnpj, cep, fone, usaFet, logo, recibo, "
                                           "reciboS, reciboE, mesmo, social, rubricaMensa, PagManual, meses, "
-                                          "codContabil, rubricaCaixa, impressora FROM Config WHERE codstr = ?"),
+                                          "codContabil, rubricaCaixa, impressora, pixChave, pixNome, pixCidade "
+                                          "FROM Config WHERE codstr = ?"),
                            {codStr});
     if (!q.next())
         return u;
@@ -85,6 +87,7 @@ UnionSettings loadSettings(QSqlDatabase db, const QString& codStr)
     v.codContabil = q.value(16).toInt();
     v.rubricaCaixa = q.value(17).toString();
     u.impressora = q.value(18).toInt();
+    u.pix = {q.value(19).toString(), q.value(20).toString(), q.value(21).toString()};
     return u;
 }
 
@@ -168,6 +171,35 @@ Outcome saveValues(QSqlDatabase db, const Session& s, const Values& shown, const
                 throw Refused{kAccountGone};
         upsertUnionRow(db, QStringLiteral("Config"), s.codStr, c.columns, c.values);
         gravaLog(db, s, QStringLiteral("Alterou"), kModulo, QStringLiteral("Valores, Numerações e Inadimplência"));
+    });
+}
+
+Outcome savePix(QSqlDatabase db, const Session& s, const PixSettings& typed, const WriteToken& token)
+{
+    if (!allowed(s, Area::Settings))
+        return refused(kNoUpdatePermission);
+    PixSettings p;
+    if (!typed.chave.trimmed().isEmpty()) {
+        const std::optional<dues::pix::Key> key = dues::pix::parseKey(typed.chave);
+        if (!key)
+            return refused(dues::pix::kKeyInvalid);
+        p.chave = key->value;
+        p.nome = typed.nome.simplified();
+        p.cidade = typed.cidade.simplified();
+        if (p.nome.isEmpty())
+            return refused(kPixNameMissing);
+        if (p.cidade.isEmpty())
+            return refused(kPixCityMissing);
+        if (auto m = checkTexts({{&p.nome, 60, "Nome do recebedor"}, {&p.cidade, 50, "Cidade do recebedor"}}))
+            return refused(*m);
+    }
+    Changes c;
+    c.set("pixChave", p.chave);
+    c.set("pixNome", p.nome);
+    c.set("pixCidade", p.cidade);
+    return applyWrite(db, s, token, [&] {
+        upsertUnionRow(db, QStringLiteral("Config"), s.codStr, c.columns, c.values);
+        gravaLog(db, s, QStringLiteral("Alterou"), kModulo, QStringLiteral("Pix"));
     });
 }
 

@@ -45,12 +45,22 @@ struct Values {
     bool operator==(const Values&) const = default;
 };
 
+// "Pix para cobranças": where the union receives Pix payments. An empty
+// key means no Pix charge is printed.
+struct PixSettings {
+    QString chave;   // as the payload carries it (digits, "+55...", lower case)
+    QString nome;    // receiver's name, as typed
+    QString cidade;  // receiver's city, as typed
+    bool operator==(const PixSettings&) const = default;
+};
+
 struct UnionSettings {
     bool stored = false;  // the union has its Config row
     UnionData dados;
     QByteArray logo;      // the union's own JPEG; empty for none
     Values valores;
     int impressora = 0;   // 0 "Jato de Tinta/Laser", 1 "Térmica/Não Fiscal"
+    PixSettings pix;
 };
 
 // The union's row; a union without one reads as the table's defaults.
@@ -86,6 +96,14 @@ inline const QString kAccountGone =
 // "Salvar" of the values: everything is checked before anything is written.
 Outcome saveValues(QSqlDatabase db, const Session& s, const Values& shown, const ValuesInput& typed,
                    const WriteToken& token = WriteToken());
+
+inline const QString kPixNameMissing = QStringLiteral("Informe o nome do recebedor do Pix!");
+inline const QString kPixCityMissing = QStringLiteral("Informe a cidade do recebedor do Pix!");
+// "Salvar" of the Pix account. The key is checked (CPF or CNPJ with their
+// check digits, e-mail, +55 phone, random key) and stored as the payload
+// carries it; an empty key turns the Pix charge off and clears the name
+// and city. Needs the settings area.
+Outcome savePix(QSqlDatabase db, const Session& s, const PixSettings& typed, const WriteToken& token = WriteToken());
 
 // The printer choice, stored at once; open to every user.
 Outcome setPrinter(QSqlDatabase db, const Session& s, int impressora, const WriteToken& token = WriteToken());

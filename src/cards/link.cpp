@@ -91,12 +91,12 @@ QByteArray qrPayload(const QString& link)
     return QByteArray("\xEF\xBB\xBF", 3) + link.toUtf8();
 }
 
-QrSymbol qrEncode(const QByteArray& payload)
+QrSymbol qrEncode(const QByteArray& payload, QrLevel level)
 {
     QrSymbol s;
     // Version 0: the smallest that fits; the mask is the encoder's choice.
     QRcode* code = QRcode_encodeData(int(payload.size()), reinterpret_cast<const unsigned char*>(payload.constData()),
-                                     0, QR_ECLEVEL_L);
+                                     0, level == QrLevel::M ? QR_ECLEVEL_M : QR_ECLEVEL_L);
     if (!code)
         return s;
     s.width = code->width;

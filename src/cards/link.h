@@ -65,13 +65,15 @@ std::optional<QString> link(const CardSettings& settings, qint64 id, LinkKind ki
 QByteArray qrPayload(const QString& link);
 
 // The modules of a QR symbol (8-bit byte mode, version and mask chosen by
-// the encoder, error-correction level L), row by row, true for dark.
+// the encoder, error-correction level L unless asked), row by row, true for
+// dark.
 struct QrSymbol {
     int width = 0;
     QByteArray dark;  // width * width bytes, 1 dark, 0 light
     bool isNull() const { return width == 0; }
     bool at(int x, int y) const { return dark.at(y * width + x) != 0; }
 };
-QrSymbol qrEncode(const QByteArray& payload);
+enum class QrLevel { L, M };
+QrSymbol qrEncode(const QByteArray& payload, QrLevel level = QrLevel::L);
 
 }  // namespace qv::cards

@@ -58,7 +58,7 @@ ReceiptData receiptData(QSqlDatabase db, const QString& codStr, int idSocio)
     db::Query m = db::exec(db,
                            QStringLiteral("SELECT D.nome, D.cpf, D.matricula, D.endereco, D.localidade, "
                                           "(SELECT F.id FROM FINANCEIRO F WHERE F.deletado = 0 AND F.idSocio = D.id "
-                                          "ORDER BY F.ano DESC, F.mes DESC, F.id DESC LIMIT 1) "
+                                          "ORDER BY F.ano DESC, F.mes DESC, F.id DESC LIMIT 1), D.perdesc "
                                           "FROM DADOS D WHERE D.id = ? AND D.cod = ?"),
                            {idSocio, codStr});
     if (m.next()) {
@@ -68,6 +68,7 @@ ReceiptData receiptData(QSqlDatabase db, const QString& codStr, int idSocio)
         r.endereco = m.value(3).toString();
         r.localidade = m.value(4).toString();
         r.lastRowId = m.value(5).toLongLong();
+        r.perdesc = m.value(6).toString();
     }
     r.idSocio = idSocio;
     return r;
@@ -423,6 +424,7 @@ Outcome registerPayment(TDM& dm, const PaymentInput& in)
     out.receipt.longRef = plan.longRef;
     out.receipt.shortRef = plan.shortRef;
     out.receipt.copies = read ? in.copies : 0;
+    out.receipt.mensal = monthlyValue(Money::fromSql(dm.config.value(QStringLiteral("social"))), out.receipt.perdesc);
     if (!read)
         out.message = receiptUnread(recibo);
     return out;

@@ -121,6 +121,8 @@ struct ReceiptData {
     int idSocio = 0;
     qint64 lastRowId = 0;  // the member's last dues row in year and month order
     int copies = 0;        // 0: not printed
+    Money mensal;          // the member's monthly value now (the page form's Pix charge)
+    QString perdesc;       // his discount, as stored
 };
 
 struct Outcome {

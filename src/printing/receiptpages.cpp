@@ -1,5 +1,7 @@
 #include "printing/receiptpages.h"
 
+#include <algorithm>
+
 #include "printing/extenso.h"
 #include "printing/receiptnumbers.h"
 
@@ -13,6 +15,7 @@ using report::Element;
 using report::Template;
 
 constexpr double kWidth = 190;  // A4 less the two 10 mm margins
+constexpr double kPixLeft = 152;  // the Pix charge's column on a dues receipt
 
 QString digits(qint64 n, int width)
 {
@@ -36,6 +39,19 @@ Element wrapped(QRectF mm, const QString& text, double pt, bool bold)
     return e;
 }
 
+// Texts of the dues block that reach the right edge: with the union's
+// Pix set they end before the Pix charge's column.
+Element wide(Element e, bool pix)
+{
+    if (pix) {
+        e.mm.setRight(std::min(e.mm.right(), kPixLeft - 2));
+        e.when = QStringLiteral("pix");
+    } else {
+        e.unless = QStringLiteral("pix");
+    }
+    return e;
+}
+
 Band duesBlock()
 {
     Band b;
@@ -48,23 +64,42 @@ Band duesBlock()
     el << Element::label({96, 23, 90, 7}, QStringLiteral("Valor R$ {{total}}"), 12, true, Align::Right);
     el << Element::line({2, 31, kWidth - 4, 0}, 0.2);
     el << Element::label({4, 33, 30, 5}, QStringLiteral("Recebemos de"));
-    el << Element::label({34, 33, 112, 5}, QStringLiteral("{{socio}} - CPF:{{cpf}}"), 9, true);
-    el << Element::label({147, 33, 18, 5}, QStringLiteral("Matrícula:"));
-    el << Element::label({165, 33, 22, 5}, QStringLiteral("{{matricula}}"), 9, true);
+    el << wide(Element::label({34, 33, 112, 5}, QStringLiteral("{{socio}} - CPF:{{cpf}}"), 9, true), false);
+    el << wide(Element::label({147, 33, 18, 5}, QStringLiteral("Matrícula:")), false);
+    el << wide(Element::label({165, 33, 22, 5}, QStringLiteral("{{matricula}}"), 9, true), false);
+    el << wide(Element::label({34, 33, 153, 5}, QStringLiteral("{{socio}} - CPF:{{cpf}} - Matrícula: {{matricula}}"),
+                              9, true),
+               true);
     el << Element::label({4, 39, 30, 5}, QStringLiteral("endereço"));
-    el << Element::label({34, 39, 153, 5}, QStringLiteral("{{enderecoSocio}} - {{localidade}}"));
     el << Element::label({4, 45, 30, 5}, QStringLiteral("a importância de"));
-    el << wrapped({34, 45, 153, 10}, QStringLiteral("{{extenso}}"), 9, true);
-    el << Element::label({4, 56, 183, 5},
-                         QStringLiteral("Referente ao pagamento da(s) mensalidades(s) social com referência a(s) "
-                                        "competência(s):"));
-    el << wrapped({4, 61, 183, 5}, QStringLiteral("{{referencia}}"), 9, true);
-    el << Element::label({4, 67, 183, 5}, QStringLiteral("{{municipio}}, {{data}}"), 9, false, Align::Right);
+    for (bool pix : {false, true}) {
+        el << wide(Element::label({34, 39, 153, 5}, QStringLiteral("{{enderecoSocio}} - {{localidade}}")), pix);
+        el << wide(wrapped({34, 45, 153, 10}, QStringLiteral("{{extenso}}"), 9, true), pix);
+        el << wide(Element::label({4, 56, 183, 5},
+                                  QStringLiteral("Referente ao pagamento da(s) mensalidades(s) social com referência "
+                                                 "a(s) competência(s):")),
+                   pix);
+        el << wide(wrapped({4, 61, 183, 5}, QStringLiteral("{{referencia}}"), 9, true), pix);
+        el << wide(Element::label({4, 67, 183, 5}, QStringLiteral("{{municipio}}, {{data}}"), 9, false, Align::Right),
+                   pix);
+    }
     el << Element::label({4, 78, 100, 4}, QStringLiteral("Usuário: {{usuario}}"), 7, true);
     el << Element::label({4, 82, 100, 4}, QStringLiteral("Autencicação: {{autent}}"), 7, true);
     el << Element::line({110, 80, 74, 0}, 0.2);
     el << Element::label({105, 81, 84, 4}, QStringLiteral("Assinatura e/ou carimbo do Sindicato"), 7, false,
                          Align::Center);
+    // The Pix charge of the next months: the symbol, then its text to copy.
+    Element caption = Element::label({kPixLeft, 32, kWidth - kPixLeft - 2, 4},
+                                     QStringLiteral("Pague por Pix: R$ {{pixValor}}"), 7, true, Align::Center);
+    caption.when = QStringLiteral("pix");
+    el << caption;
+    Element qr = Element::picture({kPixLeft + 3, 36, 28, 28}, QStringLiteral("{{pixImagem}}"));
+    qr.when = QStringLiteral("pix");
+    el << qr;
+    Element text = wrapped({kPixLeft, 64.5, kWidth - kPixLeft - 2, 13}, QStringLiteral("{{pixTexto}}"), 4.5, false);
+    text.fixedPitch = true;
+    text.when = QStringLiteral("pix");
+    el << text;
     return b;
 }
 
@@ -121,6 +156,19 @@ const report::Template& rpRecibo()
     return t;
 }
 
+const report::Template& rpRecibos()
+{
+    static const Template t = [] {
+        Template r;
+        r.name = QStringLiteral("rpRecibo");
+        Band b = duesBlock();
+        b.breakOn = QStringLiteral("recibo");
+        r.bands << b;
+        return r;
+    }();
+    return t;
+}
+
 const report::Template& rpSaida()
 {
     static const Template t =
@@ -156,12 +204,38 @@ report::Data duesReceiptData(const UnionHeader& h, const DuesReceipt& r, QString
     d.fields.insert(QStringLiteral("referencia"), r.referenciaLonga);
     d.fields.insert(QStringLiteral("data"), dataPorExtenso(r.data));
     d.fields.insert(QStringLiteral("usuario"), r.usuario);
+    const QString pix = pixPayload(h, r.matricula, r.mensalidade);
+    if (!pix.isEmpty()) {
+        d.fields.insert(QStringLiteral("pix"), pix);
+        d.fields.insert(QStringLiteral("pixTexto"), pixLines(pix, 38));
+        d.fields.insert(QStringLiteral("pixValor"), valorTexto(r.mensalidade));
+        d.fields.insert(QStringLiteral("pixImagem"), QStringLiteral("pix%1").arg(r.recibo));
+    }
     QList<report::Fields>& vias = d.rows[QStringLiteral("vias")];
     const QString head = digits(r.idSocio, 7) + digits(r.recibo, 6);
     for (int via = 1; via <= qBound(1, r.vias, 3); ++via) {
         // The second copy carries the dues row id with one digit more.
         const QString tail = digits(r.idUltimaMensalidade, via == 2 ? 10 : 9);
         vias.append({{QStringLiteral("autent"), head + tail}});
+    }
+    return d;
+}
+
+report::Data duesReceiptsData(const UnionHeader& h, const QList<DuesReceipt>& receipts, QString* message)
+{
+    report::Data d;
+    fillUnionHeader(d, h);
+    QList<report::Fields>& vias = d.rows[QStringLiteral("vias")];
+    for (const DuesReceipt& r : receipts) {
+        QString why;
+        const report::Data one = duesReceiptData(h, r, &why);
+        if (message && message->isEmpty())
+            *message = why;
+        for (const report::Fields& via : one.rows.value(QStringLiteral("vias"))) {
+            report::Fields f = one.fields;
+            f.insert(via);
+            vias.append(f);
+        }
     }
     return d;
 }

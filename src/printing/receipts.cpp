@@ -1,6 +1,8 @@
 #include "printing/receipts.h"
 
 #include "db/database.h"
+#include "dues/dues.h"
+#include "dues/pix.h"
 
 namespace qv::printing {
 
@@ -43,6 +45,45 @@ QList<CashItem> loadCashItems(QSqlDatabase db, const QString& codStr, QChar tipo
     while (q.next())
         items.append({q.value(0).toString(), q.value(1).toString(), Money::fromSql(q.value(2))});
     return items;
+}
+
+DuesReceipt duesReceiptOf(const dues::ReceiptData& data, const QString& usuario, const QDateTime& agora)
+{
+    DuesReceipt r;
+    r.recibo = data.recibo;
+    r.idSocio = data.idSocio;
+    r.nome = data.nome;
+    r.cpf = data.cpf;
+    r.matricula = data.matricula;
+    r.endereco = data.endereco;
+    r.localidade = data.localidade;
+    r.total = data.total;
+    r.data = data.date;
+    r.referenciaLonga = data.longRef;
+    r.referenciaCurta = data.shortRef;
+    r.idUltimaMensalidade = data.lastRowId;
+    r.vias = data.copies;
+    r.usuario = usuario;
+    r.agora = agora;
+    r.mensalidade = data.mensal;
+    return r;
+}
+
+QString pixPayload(const UnionHeader& h, const QString& matricula, Money amount)
+{
+    if (h.pixChave.isEmpty())
+        return QString();
+    return dues::pix::brCode({h.pixChave, h.pixNome.isEmpty() ? h.nome : h.pixNome,
+                              h.pixCidade.isEmpty() ? h.municipio : h.pixCidade, amount,
+                              dues::pix::txid(h.codStr, matricula)});
+}
+
+QString pixLines(const QString& payload, int width)
+{
+    QStringList lines;
+    for (qsizetype i = 0; i < payload.size(); i += width)
+        lines << payload.mid(i, width);
+    return lines.join(QLatin1Char('\n'));
 }
 
 bool pageSecondCopy(const CashReceipt& r)

@@ -36,7 +36,17 @@ struct DuesReceipt {
     int vias = 1;              // copies chosen: 1 to 3
     QString usuario;           // session nomeUsr
     QDateTime agora;           // moment printed in the text form's authentication
+    Money mensalidade;         // his monthly value now: the page form's Pix charge (with the union's Pix set)
 };
+
+}  // namespace qv::printing
+namespace qv::dues {
+struct ReceiptData;
+}
+namespace qv::printing {
+
+// A dues payment's receipt as registerPayment handed it back.
+DuesReceipt duesReceiptOf(const dues::ReceiptData& data, const QString& usuario, const QDateTime& agora);
 
 // Id of the member's live dues row latest in year and month, 0 for none.
 qint64 lastDuesRowId(QSqlDatabase db, const QString& codStr, qint64 idSocio);
@@ -76,6 +86,12 @@ QList<CashItem> loadCashItems(QSqlDatabase db, const QString& codStr, QChar tipo
 
 // Whether the page form prints the second block.
 bool pageSecondCopy(const CashReceipt& r);
+
+// The union's static Pix charge for a member (see dues/pix.h); empty when
+// the union has no Pix key.
+QString pixPayload(const UnionHeader& h, const QString& matricula, Money amount);
+// The payload as printed under its QR symbol, in lines of `width` characters.
+QString pixLines(const QString& payload, int width = 40);
 
 // Amounts as the receipts write "0.00": decimal comma, no grouping.
 QString valorTexto(Money m);

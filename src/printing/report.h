@@ -36,8 +36,9 @@ struct Element {
     double penMm = 0.3;    // Frame and Line
     QString fill;          // Frame: its inside painted in this colour ("#F5DBC2"); empty: not painted
     QString color;         // Text: drawn in this colour ("#006400"); empty: black
-    QString image;         // Image: key of Data::images
+    QString image;         // Image: key of Data::images, may hold {{field}} (one picture per row)
     QString when;          // drawn only when this field is not empty
+    QString unless;        // drawn only when this field is empty
 
     static Element label(QRectF mm, QString text, double pt = 9, bool bold = false, Align align = Align::Left);
     static Element frame(QRectF mm, double penMm = 0.3);
@@ -55,6 +56,9 @@ struct Band {
     QList<Element> elements;
     QString repeatOver;    // Body: once per row of Data::rows[repeatOver]
     QString when;          // Body: laid out only when this field is not empty
+    // Body with repeatOver: a row whose value of this field differs from
+    // the previous row's starts a new page (one letter, one receipt a page).
+    QString breakOn;
 };
 
 struct Template {

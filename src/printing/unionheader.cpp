@@ -24,7 +24,7 @@ UnionHeader loadUnionHeader(QSqlDatabase db, const QString& codStr)
                            QStringLiteral("SELECT C.nome, C.endereco, C.cep, C.municipio, C.cnpj, C.impressora, "
                                           "CASE WHEN C.usaFet <> 0 THEN "
                                           "(SELECT F.logo FROM Config F WHERE F.codstr = ?) "
-                                          "ELSE C.logo END logo "
+                                          "ELSE C.logo END logo, C.fone, C.pixChave, C.pixNome, C.pixCidade "
                                           "FROM Config C WHERE C.codstr = ?"),
                            {kFederacao, codStr});
     if (!q.next())
@@ -36,6 +36,10 @@ UnionHeader loadUnionHeader(QSqlDatabase db, const QString& codStr)
     h.cnpj = q.value(4).toString();
     h.impressora = q.value(5).toInt();
     h.logo = q.value(6).toByteArray();
+    h.fone = q.value(7).toString();
+    h.pixChave = q.value(8).toString();
+    h.pixNome = q.value(9).toString();
+    h.pixCidade = q.value(10).toString();
     return h;
 }
 

@@ -32,6 +32,9 @@ struct UnionHeader {
     QString cnpj;
     QByteArray logo;      // the picture the page form prints; empty for none
     int impressora = 0;   // 0 page printer, 1 receipt printer
+    QString fone;
+    // The union's Pix account; no Pix charge is printed while the key is empty.
+    QString pixChave, pixNome, pixCidade;
 };
 
 // Reads the union's Config row in one statement. The logo follows usaFet:

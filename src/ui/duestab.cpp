@@ -35,7 +35,9 @@
 #include "printing/render/receiptprint.h"
 #include "printing/render/textprint.h"
 #include "printing/textreceipt.h"
+#include "ui/arrearspage.h"
 #include "ui/datefield.h"
+#include "ui/duesbatchpage.h"
 #include "ui/look.h"
 #include "ui/pdfpreview.h"
 #include "ui/receiptprinter.h"
@@ -171,6 +173,15 @@ DuesTab::DuesTab(qv::TDM& dm, qv::Dialogs& dialogs, QWidget* parent) : QWidget(p
     pages_->setObjectName(QStringLiteral("pcMensalidades"));
     pages_->addTab(buildLedgerPage(), QStringLiteral("Mensalidades"));
     pages_->addTab(buildHistoryPage(), QStringLiteral("Histórico de recibos excluídos"));
+    batch_ = new DuesBatchPage(dm_, dialogs_, *busca_, pages_);
+    pages_->addTab(batch_, QStringLiteral("Mensalidades em lote"));
+    arrears_ = new ArrearsPage(dm_, dialogs_, pages_);
+    pages_->addTab(arrears_, QStringLiteral("Inadimplência"));
+    connect(batch_, &DuesBatchPage::tillChanged, this, [this] {
+        emit tillChanged();
+        if (idSocio_ != 0)
+            refreshLedger();
+    });
     row->addWidget(qv::ui::searchBeside(pesquisa, pages_, QStringLiteral("splitMensalidades"), 400, 1280));
 
     connect(busca_, &SearchBlock::memberChosen, this,
@@ -178,6 +189,10 @@ DuesTab::DuesTab(qv::TDM& dm, qv::Dialogs& dialogs, QWidget* parent) : QWidget(p
     connect(pages_, &QTabWidget::currentChanged, this, [this](int index) {
         if (index == 1)
             refreshHistory();
+        else if (index == 2)
+            batch_->enter();
+        else if (index == 3)
+            arrears_->enter();
     });
     reset();
 }
@@ -889,22 +904,8 @@ void DuesTab::printReceipt(const d::ReceiptData& data)
     qv::printing::UnionHeader h;
     if (!run([&] { h = qv::printing::loadUnionHeader(dm_.db(), dm_.session.codStr); }))
         return;
-    qv::printing::DuesReceipt r;
-    r.recibo = data.recibo;
-    r.idSocio = data.idSocio;
-    r.nome = data.nome;
-    r.cpf = data.cpf;
-    r.matricula = data.matricula;
-    r.endereco = data.endereco;
-    r.localidade = data.localidade;
-    r.total = data.total;
-    r.data = data.date;
-    r.referenciaLonga = data.longRef;
-    r.referenciaCurta = data.shortRef;
-    r.idUltimaMensalidade = data.lastRowId;
-    r.vias = data.copies;
-    r.usuario = dm_.session.nomeUsr;
-    r.agora = QDateTime::currentDateTime();
+    const qv::printing::DuesReceipt r =
+        qv::printing::duesReceiptOf(data, dm_.session.nomeUsr, QDateTime::currentDateTime());
 
     if (qv::printing::printForm(h) == qv::printing::PrintForm::Page) {
         QString message;

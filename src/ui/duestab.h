@@ -19,6 +19,8 @@ class QSpinBox;
 class QTableWidget;
 class QTabWidget;
 class SearchBlock;
+class DuesBatchPage;
+class ArrearsPage;
 
 namespace qv {
 class Dialogs;
@@ -54,6 +56,9 @@ public:
     int idSocio() const { return idSocio_; }
     bool editing() const { return editando_; }
     SearchBlock* search() const { return busca_; }
+    QTabWidget* pages() const { return pages_; }
+    DuesBatchPage* batchPage() const { return batch_; }
+    ArrearsPage* arrearsPage() const { return arrears_; }
 
 signals:
     // A payment or a deletion moved (or may have moved) the till.
@@ -120,6 +125,8 @@ private:
     QPushButton* btnLimpar_;
     QPushButton* btnCadastrar_;
 
+    DuesBatchPage* batch_;
+    ArrearsPage* arrears_;
     QButtonGroup* historyChoice_;
     QTableWidget* history_;
 };

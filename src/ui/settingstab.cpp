@@ -20,6 +20,7 @@
 #include <QVBoxLayout>
 
 #include "admin/users.h"
+#include "dues/pix.h"
 #include "app/datamodule.h"
 #include "ui/adminrun.h"
 #include "members/member.h"
@@ -276,6 +277,23 @@ QWidget* SettingsTab::buildSide()
     l->addLayout(lr);
     v->addWidget(look);
 
+    QGroupBox* pix = group(QStringLiteral("Pix para cobranças"), "grpPix", col);
+    auto* px = new QFormLayout(pix);
+    pixChave_ = textField("edtPixChave", qv::dues::pix::kKeyMax, pix);
+    pixChave_->setPlaceholderText(QStringLiteral("CPF, CNPJ, e-mail, +55 celular ou chave aleatória"));
+    pixNome_ = textField("edtPixNome", 60, pix);
+    pixCidade_ = textField("edtPixCidade", 50, pix);
+    px->addRow(QStringLiteral("Chave Pix:"), pixChave_);
+    px->addRow(QStringLiteral("Nome do recebedor:"), pixNome_);
+    px->addRow(QStringLiteral("Cidade do recebedor:"), pixCidade_);
+    px->addRow(note(QStringLiteral("- Com a chave preenchida, as cartas de cobrança e os recibos de mensalidade "
+                                   "impressos em folha trazem o QR Code Pix. Deixe em branco para não imprimir."),
+                    pix));
+    auto* salvarPix = button(QStringLiteral("Salvar"), "btnSalvarPix", pix);
+    connect(salvarPix, &QPushButton::clicked, this, &SettingsTab::savePix);
+    px->addRow(atRight(salvarPix));
+    v->addWidget(pix);
+
     QGroupBox* senha = group(QStringLiteral("Alteração da senha de acesso"), "grpSenha", col);
     auto* f = new QFormLayout(senha);
     senhaAtual_ = passwordField("edtSenhaAtual", senha);
@@ -364,6 +382,12 @@ void SettingsTab::fill()
 
     if (QAbstractButton* b = impressora_->button(u.impressora != 0 ? 1 : 0))
         b->setChecked(true);
+    pixChave_->setText(u.pix.chave);
+    // A union without Pix yet starts from its own name and town.
+    pixNome_->setText(u.pix.chave.isEmpty() && u.pix.nome.isEmpty() ? u.dados.nome : u.pix.nome);
+    pixCidade_->setText(u.pix.chave.isEmpty() && u.pix.cidade.isEmpty() ? u.dados.municipio : u.pix.cidade);
+    for (QLineEdit* e : {pixChave_, pixNome_, pixCidade_})
+        e->setCursorPosition(0);
     const int look = dm_.session.aparencia;
     aparencia_->setCurrentIndex(look >= 0 && look < aparencia_->count() ? look : 0);
 }
@@ -413,6 +437,26 @@ void SettingsTab::saveDados()
     } catch (const qv::db::DbError& e) {
         dialogs_.message(qv::failureMessage(e));
     }
+}
+
+void SettingsTab::savePix()
+{
+    const a::PixSettings typed{pixChave_->text(), pixNome_->text(), pixCidade_->text()};
+    const qv::WriteToken token;
+    if (!qv::ui::runAdmin(dm_, dialogs_, [&] { return a::savePix(dm_.db(), dm_.session, typed, token); }))
+        return;
+    try {
+        dm_.run([&] {
+            shown_.pix = a::loadSettings(dm_.db(), dm_.session.codStr).pix;
+            dm_.reloadConfig();
+        });
+    } catch (const qv::db::DbError& e) {
+        dialogs_.message(qv::failureMessage(e));
+    }
+    // The key as stored: digits only for a CPF, lower case for an e-mail.
+    pixChave_->setText(shown_.pix.chave);
+    dialogs_.message(shown_.pix.chave.isEmpty() ? QStringLiteral("Pix desativado: as cobranças saem sem QR Code.")
+                                                : QStringLiteral("Dados do Pix salvos com sucesso!"));
 }
 
 void SettingsTab::saveValores()

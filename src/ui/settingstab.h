@@ -59,6 +59,7 @@ private:
     void saveDados();
     void saveValores();
     void savePrinter(int impressora);
+    void savePix();
     void saveAparencia();
     void changePassword();
     void editUsers();
@@ -103,6 +104,9 @@ private:
     QLineEdit* rubricaCaixa_ = nullptr;
 
     QButtonGroup* impressora_ = nullptr;
+    QLineEdit* pixChave_ = nullptr;
+    QLineEdit* pixNome_ = nullptr;
+    QLineEdit* pixCidade_ = nullptr;
     QComboBox* aparencia_ = nullptr;
     QLineEdit* senhaAtual_ = nullptr;
     QLineEdit* novaSenha_ = nullptr;

@@ -23,7 +23,10 @@
 #include "dues/dues.h"
 #include "support/testdb.h"
 #include "support/uisession.h"
+#include "ui/arrearspage.h"
 #include "ui/datefield.h"
+#include "ui/duesbatchpage.h"
+#include "ui/pdfpreview.h"
 #include "ui/duestab.h"
 #include "ui/searchblock.h"
 #include "ui/tflogin.h"
@@ -285,6 +288,80 @@ TEST_F(DuesUi, TypedAmountsDatesAndTheOpenReceipt)
     EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(" | ").toStdString();
     EXPECT_EQ(grid->item(0, 0)->text(), QString::number(year));
     click("btnLimpar");
+}
+
+// Twenty members of one locality paid for March to May in one batch, one
+// PDF of twenty receipts; then the members owing three months or more, their
+// list printed and their charge letters.
+TEST_F(DuesUi, BatchOfTwentyAndTheArrearsLetters)
+{
+    const int year = QDate::currentDate().year() - 1;
+    QVector<int> ids;
+    for (int i = 0; i < 20; ++i) {
+        const int id = test::addMember(kUnion, QStringLiteral("LOTE %1").arg(i, 2, 10, QLatin1Char('0')));
+        test::adminExec(QStringLiteral("UPDATE DADOS SET localidade = 'LINHA LOTE', associacao = ? WHERE id = ?"),
+                        {QStringLiteral("%1-01-05").arg(year), id});
+        ids << id;
+    }
+    auto* pages = tab->pages();
+    pages->setCurrentWidget(tab->batchPage());
+    click("rbLoteLocalidade");
+    auto* local = w<QComboBox>("cbLoteLocalidade");
+    local->setCurrentIndex(local->findText(QStringLiteral("LINHA LOTE")));
+    ASSERT_GE(local->currentIndex(), 0);
+    click("rbLoteIntervalo");
+    w<QSpinBox>("edtLoteMesInicial")->setValue(3);
+    w<QSpinBox>("edtLoteAnoInicial")->setValue(year);
+    w<QSpinBox>("edtLoteMesFinal")->setValue(5);
+    w<QSpinBox>("edtLoteAnoFinal")->setValue(year);
+    click("rbLoteIntervalo");
+    click("btnLoteListar");
+    ASSERT_EQ(w<QTableWidget>("grdLote")->rowCount(), 20) << dialogs.messages.join(" | ").toStdString();
+    EXPECT_EQ(w<QTableWidget>("grdLote")->item(0, 3)->text(), QStringLiteral("Mar/%1 a Mai/%1").arg(year));
+
+    int printed = 0;
+    test::whenModal<PdfPreview>([&](PdfPreview* p) {
+        printed = p->pageCount();
+        p->close();
+    });
+    dialogs.answers = {true};
+    click("btnLoteCadastrar");
+    EXPECT_EQ(printed, 20) << "one PDF, one receipt a page";
+    ASSERT_FALSE(dialogs.messages.isEmpty());
+    EXPECT_TRUE(dialogs.messages.last().startsWith(QStringLiteral("Pagos: 20 - Ignorados (meses já pagos): 0")))
+        << dialogs.messages.last().toStdString();
+    EXPECT_TRUE(w<QTableWidget>("grdLote")->item(19, 6)->text().startsWith(QStringLiteral("Pago - recibo")));
+    for (int id : ids)
+        EXPECT_EQ(test::adminScalar(QStringLiteral("SELECT COUNT(*) FROM FINANCEIRO WHERE idSocio = ? AND deletado = 0"),
+                                    {id})
+                      .toInt(),
+                  3);
+
+    // The same batch listed again: everyone skipped.
+    click("btnLoteListar");
+    EXPECT_EQ(w<QTableWidget>("grdLote")->item(0, 6)->text(), QStringLiteral("Meses já pagos: será ignorado"));
+
+    // Those owing three months or more, in the locality: all twenty (they
+    // joined in January of last year and paid three months).
+    pages->setCurrentWidget(tab->arrearsPage());
+    w<QSpinBox>("edtInadMeses")->setValue(3);
+    auto* inadLocal = w<QComboBox>("cbInadLocalidade");
+    inadLocal->setCurrentIndex(inadLocal->findText(QStringLiteral("LINHA LOTE")));
+    click("btnInadListar");
+    ASSERT_EQ(w<QTableWidget>("grdInadimplentes")->rowCount(), 20);
+    test::whenModal<PdfPreview>([&](PdfPreview* p) {
+        printed = p->pageCount();
+        p->close();
+    });
+    click("btnInadImprimir");
+    EXPECT_GE(printed, 1);
+    w<QTableWidget>("grdInadimplentes")->selectRow(2);
+    test::whenModal<PdfPreview>([&](PdfPreview* p) {
+        printed = p->pageCount();
+        p->close();
+    });
+    click("btnInadCartas");
+    EXPECT_EQ(printed, 1) << "the letter of the selected member";
 }
 
 }  // namespace

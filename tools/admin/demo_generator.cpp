@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QHash>
 #include <QSet>
+#include <QRegularExpression>
 #include <algorithm>
 #include <array>
 #include <random>
@@ -375,14 +376,19 @@ void UnionBuilder::writeUnionRows()
                  {plan_.municipio, plan_.code.toInt()});
 
     db::exec(db_, QStringLiteral("DELETE FROM Config WHERE codstr = ?"), code);
+    // The union receives Pix on its CNPJ: the charge letters and receipts
+    // of the demo show the Pix charge.
+    const QString cnpj = docs_.nextCnpj();
     db::exec(db_,
              QStringLiteral("INSERT INTO Config (codstr, nome, social, meses, recibo, reciboS, reciboE, mesmo, endereco, "
-                            "cep, fone, municipio, cnpj, impressora, atualizaSaldoCaixa, PagManual, offLine, usaFet) "
-                            "VALUES (?, ?, ?, ?, ?, 1, 1, 0, ?, ?, ?, ?, ?, 0, 1, 0, 0, 0)"),
+                            "cep, fone, municipio, cnpj, impressora, atualizaSaldoCaixa, PagManual, offLine, usaFet, "
+                            "pixChave, pixNome, pixCidade) "
+                            "VALUES (?, ?, ?, ?, ?, 1, 1, 0, ?, ?, ?, ?, ?, 0, 1, 0, 0, 0, ?, ?, ?)"),
              {plan_.code, unionName_, money(kSocialCents), kGraceMonths, int(receipts_.size()) + 1,
               QStringLiteral("%1, %2").arg(rng_.pick(words::streets())).arg(rng_.between(10, 999)),
-              cepPrefix_ + QStringLiteral("-000"), phone(rng_, area_).left(15), plan_.municipio.left(50),
-              docs_.nextCnpj()});
+              cepPrefix_ + QStringLiteral("-000"), phone(rng_, area_).left(15), plan_.municipio.left(50), cnpj,
+              QString(cnpj).remove(QRegularExpression(QStringLiteral("[^0-9]"))),
+              QStringLiteral("STR %1").arg(plan_.municipio).left(60), plan_.municipio.left(50)});
 
     const QString insertUser = QStringLiteral(
         "INSERT INTO Usa (codStr, master, p1, p2, p3, p4, p5, p6, p7, nome, senha, aparencia) "

@@ -63,8 +63,18 @@ public:
             if (b.repeatOver.isEmpty()) {
                 place(b, {});
             } else {
-                for (const Fields& row : d_.rows.value(b.repeatOver))
+                bool first = true;
+                QString last;
+                for (const Fields& row : d_.rows.value(b.repeatOver)) {
+                    if (!b.breakOn.isEmpty()) {
+                        const QString key = fill(QStringLiteral("{{") + b.breakOn + QStringLiteral("}}"), d_.fields, row);
+                        if (!first && key != last)
+                            newPage();
+                        last = key;
+                    }
+                    first = false;
                     place(b, row);
+                }
             }
         }
         endPage();
@@ -74,14 +84,18 @@ public:
 private:
     double bodyBottom() const { return t_.pageMm.height() - t_.marginsMm.bottom() - footerMm_; }
 
+    void newPage()
+    {
+        endPage();
+        w_.newPage();
+        ++page_;
+        startPage();
+    }
+
     void place(const Band& b, const Fields& row)
     {
-        if (y_ + b.heightMm > bodyBottom() + 0.01 && y_ > bodyTop_ + 0.01) {
-            endPage();
-            w_.newPage();
-            ++page_;
-            startPage();
-        }
+        if (y_ + b.heightMm > bodyBottom() + 0.01 && y_ > bodyTop_ + 0.01)
+            newPage();
         draw(b, y_, row);
         y_ += b.heightMm;
     }
@@ -114,7 +128,7 @@ private:
     void draw(const Band& b, double top, const Fields& row)
     {
         for (const Element& e : b.elements) {
-            if (!shown(e.when, d_.fields, row))
+            if (!shown(e.when, d_.fields, row) || (!e.unless.isEmpty() && shown(e.unless, d_.fields, row)))
                 continue;
             QRectF r = pxRect(e.mm, top);
             r.translate(px(left_), 0);
@@ -133,7 +147,7 @@ private:
                 p_.drawLine(r.topLeft(), r.bottomRight());
                 break;
             case Element::Kind::Image:
-                drawImage(r, d_.images.value(e.image));
+                drawImage(r, d_.images.value(fill(e.image, d_.fields, row)));
                 break;
             }
         }

@@ -26,6 +26,25 @@ QImage qrImage(const QrSymbol& symbol, int pixelsPerModule)
     return img;
 }
 
+namespace {
+
+QByteArray pngOf(const QImage& img)
+{
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    img.save(&buffer, "PNG");
+    return png;
+}
+
+}  // namespace
+
+QByteArray pixPng(const QString& payload)
+{
+    const QImage img = qrImage(qrEncode(payload.toLatin1(), QrLevel::M), 4);
+    return img.isNull() ? QByteArray() : pngOf(img);
+}
+
 QByteArray qrPng(const QString& link)
 {
     const QImage img = qrImage(qrEncode(qrPayload(link)));

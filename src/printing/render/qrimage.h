@@ -17,5 +17,8 @@ QImage qrImage(const QrSymbol& symbol, int pixelsPerModule = kQrPixelsPerModule)
 // The link's symbol (payload: byte-order mark + link) as PNG bytes; empty
 // when the link cannot be encoded.
 QByteArray qrPng(const QString& link);
+// A Pix payload's symbol (plain ASCII, error correction M, as banking apps
+// read them) as PNG bytes; empty when it cannot be encoded.
+QByteArray pixPng(const QString& payload);
 
 }  // namespace qv::cards
