@@ -193,10 +193,12 @@ Outcome savePix(QSqlDatabase db, const Session& s, const PixSettings& typed, con
         if (auto m = checkTexts({{&p.nome, 60, "Nome do recebedor"}, {&p.cidade, 50, "Cidade do recebedor"}}))
             return refused(*m);
     }
+    // Empty, never NULL: the columns hold '' for "no Pix".
+    const auto text = [](const QString& v) { return v.isNull() ? QStringLiteral("") : v; };
     Changes c;
-    c.set("pixChave", p.chave);
-    c.set("pixNome", p.nome);
-    c.set("pixCidade", p.cidade);
+    c.set("pixChave", text(p.chave));
+    c.set("pixNome", text(p.nome));
+    c.set("pixCidade", text(p.cidade));
     return applyWrite(db, s, token, [&] {
         upsertUnionRow(db, QStringLiteral("Config"), s.codStr, c.columns, c.values);
         gravaLog(db, s, QStringLiteral("Alterou"), kModulo, QStringLiteral("Pix"));
