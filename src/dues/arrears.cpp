@@ -128,6 +128,8 @@ QVector<QVector<YearMonth>> owedMonths(QSqlDatabase db, const QString& codStr, c
 QStringList arrearsLocalities(TDM& dm)
 {
     QStringList out;
+    if (!allowed(dm.session, Area::Dues))
+        return out;
     db::Query q = db::exec(dm.db(),
                            QStringLiteral("SELECT DISTINCT localidade FROM DADOS WHERE cod = ? AND status = 'A' "
                                           "AND localidade <> '' ORDER BY 1"),

@@ -146,6 +146,8 @@ QVector<BatchLine> loadBatch(TDM& dm, const BatchChoice& c)
 BatchPlaces batchPlaces(TDM& dm)
 {
     BatchPlaces p;
+    if (!allowed(dm.session, Area::Dues))
+        return p;
     db::Query q = db::exec(dm.db(),
                            QStringLiteral("SELECT DISTINCT 0, cidade FROM DADOS WHERE cod = ? AND status = 'A' "
                                           "AND cidade <> '' "

@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
+#include <QScrollArea>
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QSplitter>
@@ -173,10 +174,20 @@ DuesTab::DuesTab(qv::TDM& dm, qv::Dialogs& dialogs, QWidget* parent) : QWidget(p
     pages_->setObjectName(QStringLiteral("pcMensalidades"));
     pages_->addTab(buildLedgerPage(), QStringLiteral("Mensalidades"));
     pages_->addTab(buildHistoryPage(), QStringLiteral("Histórico de recibos excluídos"));
-    batch_ = new DuesBatchPage(dm_, dialogs_, *busca_, pages_);
-    pages_->addTab(batch_, QStringLiteral("Mensalidades em lote"));
-    arrears_ = new ArrearsPage(dm_, dialogs_, pages_);
-    pages_->addTab(arrears_, QStringLiteral("Inadimplência"));
+    // The two wide pages scroll on a small screen rather than widening the
+    // whole tab beside the search.
+    const auto scrolled = [this](QWidget* page, const char* name) {
+        auto* scroll = new QScrollArea(pages_);
+        scroll->setObjectName(QLatin1String(name));
+        scroll->setWidgetResizable(true);
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setWidget(page);
+        return scroll;
+    };
+    batch_ = new DuesBatchPage(dm_, dialogs_, *busca_);
+    pages_->addTab(scrolled(batch_, "scrollMensalidadesLote"), QStringLiteral("Mensalidades em lote"));
+    arrears_ = new ArrearsPage(dm_, dialogs_);
+    pages_->addTab(scrolled(arrears_, "scrollInadimplencia"), QStringLiteral("Inadimplência"));
     connect(batch_, &DuesBatchPage::tillChanged, this, [this] {
         emit tillChanged();
         if (idSocio_ != 0)

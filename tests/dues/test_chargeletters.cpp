@@ -169,7 +169,9 @@ TEST(ChargeLetters, ArrearsListAndBatchReceiptsOneAPage)
     const QString rt = test::pdfText(pdf);
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(test::count(rt, QStringLiteral("RECIBO Nº 0050%1").arg(i + 1)), 2);
-    const QStringList read = qrOf(pdf, 2);
+    QStringList read = qrOf(pdf, 2);
+    EXPECT_GE(read.size(), 1);
+    read.removeDuplicates();
     ASSERT_EQ(read.size(), 1) << "both copies carry the same charge";
     EXPECT_EQ(field(read.first(), QStringLiteral("54")), QStringLiteral("30.00"));
     EXPECT_EQ(field(field(read.first(), QStringLiteral("62")), QStringLiteral("05")), QStringLiteral("S7343M71"));

@@ -304,7 +304,7 @@ TEST_F(DuesUi, BatchOfTwentyAndTheArrearsLetters)
         ids << id;
     }
     auto* pages = tab->pages();
-    pages->setCurrentWidget(tab->batchPage());
+    pages->setCurrentIndex(2);  // "Mensalidades em lote"
     click("rbLoteLocalidade");
     auto* local = w<QComboBox>("cbLoteLocalidade");
     local->setCurrentIndex(local->findText(QStringLiteral("LINHA LOTE")));
@@ -343,7 +343,7 @@ TEST_F(DuesUi, BatchOfTwentyAndTheArrearsLetters)
 
     // Those owing three months or more, in the locality: all twenty (they
     // joined in January of last year and paid three months).
-    pages->setCurrentWidget(tab->arrearsPage());
+    pages->setCurrentIndex(3);  // "Inadimplência"
     w<QSpinBox>("edtInadMeses")->setValue(3);
     auto* inadLocal = w<QComboBox>("cbInadLocalidade");
     inadLocal->setCurrentIndex(inadLocal->findText(QStringLiteral("LINHA LOTE")));
