@@ -42,10 +42,13 @@ QVector<ArrearsRow> loadArrears(QSqlDatabase db, const QString& codStr, Money so
     // Months due less the live months paid inside that span; the member's
     // dues index answers the count without reading the rows.
     const QString since = sinceIndexSql(QStringLiteral("D"));
+    // A member has at most one live row a month (the payment refuses a
+    // second), so counting rows counts months; HAVING filters on the count
+    // computed once per member.
     QString sql = QStringLiteral(
-        "SELECT * FROM (SELECT D.id, D.nome, D.matricula, D.cpf, D.endereco, D.localidade, D.cidade, D.fone, "
-        "D.tipoSocio, D.perdesc, "
-        "GREATEST(COALESCE(? - %1 + 1, 0), 0) - (SELECT COUNT(DISTINCT F.ano, F.mes) FROM FINANCEIRO F "
+        "SELECT D.id, D.nome, D.matricula, D.cpf, D.endereco, D.localidade, D.cidade, D.fone, D.tipoSocio, "
+        "D.perdesc, "
+        "GREATEST(COALESCE(? - %1 + 1, 0), 0) - (SELECT COUNT(*) FROM FINANCEIRO F "
         "WHERE F.idSocio = D.id AND F.deletado = 0 AND F.ano * 12 + F.mes - 1 BETWEEN %1 AND ?) owed "
         "FROM DADOS D WHERE D.cod = ? AND D.status = 'A'")
                       .arg(since);
@@ -58,7 +61,7 @@ QVector<ArrearsRow> loadArrears(QSqlDatabase db, const QString& codStr, Money so
         sql += QStringLiteral(" AND D.tipoSocio = ?");
         v << f.tipoSocio;
     }
-    sql += QStringLiteral(") A WHERE owed >= ? ORDER BY nome, id");
+    sql += QStringLiteral(" HAVING owed >= ? ORDER BY D.nome, D.id");
     v << std::max(1, f.minMonths);
     QVector<ArrearsRow> out;
     db::Query q = db::exec(db, sql, v);
