@@ -147,10 +147,10 @@ DuesBatchPage::DuesBatchPage(qv::TDM& dm, qv::Dialogs& dialogs, SearchBlock& sea
         connect(s, &QSpinBox::valueChanged, this, [this] { monthsMode_->button(1)->setChecked(true); });
     monthsMode_->button(0)->setChecked(true);
 
-    auto* top = new QHBoxLayout;
-    top->addWidget(socios, 1);
-    top->addWidget(meses, 1);
-    box->addLayout(top);
+    // One above the other: beside the member search the page has about
+    // 850 pixels of width.
+    box->addWidget(socios);
+    box->addWidget(meses);
 
     // How.
     auto* how = new QHBoxLayout;
@@ -168,19 +168,22 @@ DuesBatchPage::DuesBatchPage(qv::TDM& dm, qv::Dialogs& dialogs, SearchBlock& sea
     conta_ = combo("cbLoteConta", this);
     conta_->setEnabled(false);
     how->addWidget(conta_);
-    how->addSpacing(12);
-    how->addWidget(new QLabel(QStringLiteral("Recibos:"), this));
+    how->addStretch();
+    box->addLayout(how);
+    auto* print = new QHBoxLayout;
+    print->setSpacing(8);
+    print->addWidget(new QLabel(QStringLiteral("Recibos:"), this));
     impressao_ = combo("cbLoteImpressao", this);
     impressao_->addItem(QStringLiteral("1 via (um PDF)"), 1);
     impressao_->addItem(QStringLiteral("2 vias (um PDF)"), 2);
     impressao_->addItem(QStringLiteral("3 vias (um PDF)"), 3);
     impressao_->addItem(QStringLiteral("Não imprimir"), 0);
-    how->addWidget(impressao_);
-    how->addStretch();
+    print->addWidget(impressao_);
+    print->addStretch();
     btnListar_ = new QPushButton(QStringLiteral("Listar Sócios"), this);
     btnListar_->setObjectName(QStringLiteral("btnLoteListar"));
-    how->addWidget(btnListar_);
-    box->addLayout(how);
+    print->addWidget(btnListar_);
+    box->addLayout(print);
 
     grid_ = new QTableWidget(0, cCount, this);
     grid_->setObjectName(QStringLiteral("grdLote"));
