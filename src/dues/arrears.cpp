@@ -90,6 +90,13 @@ QVector<ArrearsRow> loadArrears(TDM& dm, const ArrearsFilter& f)
     return loadArrears(dm.db(), dm.session.codStr, Money::fromSql(dm.config.value(QStringLiteral("social"))), f);
 }
 
+std::optional<QVector<QVector<YearMonth>>> owedMonths(TDM& dm, const QVector<int>& ids)
+{
+    if (!allowed(dm.session, Area::Dues))
+        return std::nullopt;
+    return owedMonths(dm.db(), dm.session.codStr, ids);
+}
+
 QVector<QVector<YearMonth>> owedMonths(QSqlDatabase db, const QString& codStr, const QVector<int>& ids,
                                        const QDate& today)
 {

@@ -9,6 +9,7 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <QVector>
+#include <optional>
 
 #include "db/money.h"
 #include "dues/batch.h"
@@ -44,6 +45,9 @@ QVector<ArrearsRow> loadArrears(TDM& dm, const ArrearsFilter& f);
 // letters, in one statement (their live months), in the order given.
 QVector<QVector<YearMonth>> owedMonths(QSqlDatabase db, const QString& codStr, const QVector<int>& ids,
                                        const QDate& today = QDate::currentDate());
+// The same for the session's union; nothing (not even empty lists) for a
+// user kept out of the dues area.
+std::optional<QVector<QVector<YearMonth>>> owedMonths(TDM& dm, const QVector<int>& ids);
 
 // The localities of the union's active members, for the filter.
 QStringList arrearsLocalities(TDM& dm);

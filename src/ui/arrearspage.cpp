@@ -227,18 +227,23 @@ void ArrearsPage::printLetters()
     for (const d::ArrearsRow& r : chosen)
         ids << r.idSocio;
     qv::printing::UnionHeader h;
-    QVector<QVector<d::YearMonth>> months;
+    std::optional<QVector<QVector<d::YearMonth>>> months;
     try {
         if (!dm_.run([&] {
-                h = qv::printing::loadUnionHeader(dm_.db(), dm_.session.codStr);
-                months = d::owedMonths(dm_.db(), dm_.session.codStr, ids);
+                months = d::owedMonths(dm_, ids);
+                if (months)
+                    h = qv::printing::loadUnionHeader(dm_.db(), dm_.session.codStr);
             }))
             return;
     } catch (const qv::db::DbError& e) {
         dialogs_.message(qv::failureMessage(e));
         return;
     }
-    const QByteArray pdf = qv::printing::chargeLettersPdf(h, chosen, months);
+    if (!months) {
+        dialogs_.message(qv::kNoTabPermission);
+        return;
+    }
+    const QByteArray pdf = qv::printing::chargeLettersPdf(h, chosen, *months);
     PdfPreview preview(pdf, QStringLiteral("Cartas de Cobrança"), dialogs_, window());
     preview.exec();
 }

@@ -369,6 +369,15 @@ TEST(Arrears, ListAgreesWithTheRuleMemberByMember)
     // Another union's members are never listed, nor their months read.
     EXPECT_TRUE(loadArrears(db, kU, Money::fromCents(2500), {1, QStringLiteral("VILA"), -1}, today).isEmpty());
     EXPECT_TRUE(owedMonths(db, kU, {members[3].id}, today)[0].isEmpty());
+    // A user kept out of the dues area reads no member's months.
+    ScriptedDialogs dialogs;
+    auto dm = test::loggedIn(dialogs, QStringLiteral("arrears-p2"), kArrears,
+                             test::addUser(kArrears, QStringLiteral("SEM MENSAL"), QStringLiteral("x"), {.p2 = true}));
+    dm->session.master = false;
+    dm->session.p2 = true;
+    EXPECT_EQ(owedMonths(*dm, {members[3].id}), std::nullopt);
+    dm->session.p2 = false;
+    ASSERT_TRUE(owedMonths(*dm, {members[3].id}).has_value());
 }
 
 TEST(PixSettings, SavedCheckedAndPerUnion)

@@ -2,6 +2,7 @@
 // screens: good-standing refresh, the audit chain's check, the member
 // export, a file of dues payments, a backup and the schema migrations.
 
+#include <cstdio>
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
@@ -749,8 +750,8 @@ int backup(const QStringList& args)
         QFile::remove(part);
         return kFailed;
     }
-    QFile::remove(target);
-    if (!QFile::rename(part, target)) {
+    // Replaces an earlier backup in one step: a failed rename leaves it.
+    if (std::rename(QFile::encodeName(part).constData(), QFile::encodeName(target).constData()) != 0) {
         err() << "quorvo-admin backup: cannot rename " << part << " to " << target << "\n";
         return kFailed;
     }
