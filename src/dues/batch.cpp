@@ -199,6 +199,9 @@ BatchResult runBatch(TDM& dm, const BatchInput& in, const BatchStep& step, QStri
         return refuse(kNeedAccount);
     if (auto bad = caixa::checkMovementDate(in.date))
         return refuse(*bad);
+    for (const BatchLine& l : in.lines)
+        if (l.toPay.size() > kBatchMonthsMax)
+            return refuse(kBatchTooManyMonths);
 
     for (const BatchLine& l : in.lines) {
         BatchItem item;

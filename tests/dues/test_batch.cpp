@@ -251,6 +251,10 @@ TEST_F(Batch, ChoicesAndRefusalsBeforeAnythingIsPaid)
     in.tipoPag = 1;
     EXPECT_TRUE(runBatch(*dm, in, {}, &why).items.isEmpty());
     EXPECT_EQ(why, kNeedAccount);
+    in = input(owing);
+    in.lines[0].toPay = monthsBetween(2020, 1, 2023, 1);
+    EXPECT_TRUE(runBatch(*dm, in, {}, &why).items.isEmpty()) << "37 months of one member";
+    EXPECT_EQ(why, kBatchTooManyMonths);
     test::adminExec(QStringLiteral("UPDATE Config SET social = 0 WHERE codstr = ?"), {kU});
     dm->reloadConfig();
     EXPECT_TRUE(runBatch(*dm, input(owing), {}, &why).items.isEmpty());
