@@ -107,7 +107,9 @@ TEST_F(Cluster, AConflictWithAnotherNodeFailsAtCommitAsADeadlockAndRunsAgainWhol
         if (attempts == 1)
             ta->commit();
     });
-    EXPECT_EQ(attempts, 2);
+    // At least once again: the rerun itself can meet the first write still
+    // being applied on its node and lose once more.
+    EXPECT_GE(attempts, 2);
     EXPECT_EQ(count(QStringLiteral("SELECT reciboS FROM Config WHERE codstr = ?")), before + 3);
 }
 
