@@ -52,26 +52,31 @@ struct Placed {
     QString descricao;
 };
 
-// Inside the order's transaction: the offer's row locked first, so orders
-// of one offer are made one after the other and each sees the ones before.
+// Inside the order's transaction: the offer's row written first (it is
+// locked, and on a cluster two orders of one offer collide on it), so
+// orders of one offer are made one after the other and each sees the ones
+// before.
 Placed writeOrder(QSqlDatabase db, const QString& codStr, const OrderInput& in)
 {
-    db::Query offer = db::exec(db,
-                               QStringLiteral("SELECT Qtde, Descricao FROM PedidosS WHERE id = ? AND CodStr = ? "
-                                              "AND Status = 0 AND Vencimento >= CURDATE() FOR UPDATE"),
-                               {in.idOferta, codStr});
-    if (!offer.next())
+    if (db::exec(db,
+                 QStringLiteral("UPDATE PedidosS SET revisao = revisao + 1 WHERE id = ? AND CodStr = ? "
+                                "AND Status = 0 AND Vencimento >= CURDATE()"),
+                 {in.idOferta, codStr})
+            .rowsAffected()
+        != 1)
         throw Refused{kNeedOferta};
-    const Money stock = Money::fromSql(offer.value(0));
-    Placed p;
-    p.descricao = offer.value(1).toString();
     // A locking read: it sees the orders committed while this one waited.
     db::Query used = db::exec(db,
-                              QStringLiteral("SELECT IFNULL(SUM(Qtde), 0), (SELECT COUNT(*) FROM DADOS D WHERE D.id = ? "
-                                             "AND D.cod = ? AND D.status = 'A') FROM Pedidos "
-                                             "WHERE idPedidoS = ? AND codStr = ? AND Status <> 5 LOCK IN SHARE MODE"),
-                              {in.idSocio, codStr, in.idOferta, codStr});
+                              QStringLiteral("SELECT IFNULL(SUM(P.Qtde), 0), (SELECT COUNT(*) FROM DADOS D WHERE D.id = ? "
+                                             "AND D.cod = ? AND D.status = 'A'), "
+                                             "(SELECT S.Qtde FROM PedidosS S WHERE S.id = ?), "
+                                             "(SELECT S.Descricao FROM PedidosS S WHERE S.id = ?) FROM Pedidos P "
+                                             "WHERE P.idPedidoS = ? AND P.codStr = ? AND P.Status <> 5 LOCK IN SHARE MODE"),
+                              {in.idSocio, codStr, in.idOferta, in.idOferta, in.idOferta, codStr});
     used.next();
+    const Money stock = Money::fromSql(used.value(2));
+    Placed p;
+    p.descricao = used.value(3).toString();
     if (exceedsStock(stock, Money::fromSql(used.value(0)), in.qtde))
         throw Refused{kStockExceeded};
     if (used.value(1).toInt() == 0)
@@ -115,21 +120,27 @@ std::optional<OrderState> readOrder(QSqlDatabase db, const QString& codStr, int 
                       q.value(4).toString()};
 }
 
-// Inside the payment's transaction: the order's row locked, then what was
+// Inside the payment's transaction: the order's row written (locked, and
+// on a cluster two payments of one order collide on it), then what was
 // paid read again, so two payments of one order never both pass the check.
 // True when this payment completes the total.
 bool lockForPayment(QSqlDatabase db, const QString& codStr, int idPedido, Money valor, bool whole)
 {
-    db::Query q = db::exec(db,
-                           QStringLiteral("SELECT Valor FROM Pedidos WHERE id = ? AND codStr = ? AND Status <> 5 "
-                                          "FOR UPDATE"),
-                           {idPedido, codStr});
-    if (!q.next())
+    if (db::exec(db,
+                 QStringLiteral("UPDATE Pedidos SET revisao = revisao + 1 WHERE id = ? AND codStr = ? AND Status <> 5"),
+                 {idPedido, codStr})
+            .rowsAffected()
+        != 1)
         throw Refused{kOrderGone};
+    // A locking read of the payments: it sees those committed while this
+    // one waited; the order's own row is this transaction's already.
+    db::Query q = db::exec(db,
+                           QStringLiteral("SELECT (SELECT Valor FROM Pedidos WHERE id = ?), IFNULL(SUM(valor), 0) "
+                                          "FROM PagPedidos WHERE idPedidos = ? LOCK IN SHARE MODE"),
+                           {idPedido, idPedido});
+    q.next();
     const Money total = Money::fromSql(q.value(0));
-    const Money pago = Money::fromSql(
-        db::scalar(db, QStringLiteral("SELECT IFNULL(SUM(valor), 0) FROM PagPedidos WHERE idPedidos = ? LOCK IN SHARE MODE"),
-                   {idPedido}));
+    const Money pago = Money::fromSql(q.value(1));
     if (pago + valor > total)
         throw Refused{kOverpayment};
     if (whole && pago + valor != total)
