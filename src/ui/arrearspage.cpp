@@ -14,6 +14,7 @@
 #include "printing/render/pdfrender.h"
 #include "printing/render/receiptprint.h"
 #include "ui/desktopopen.h"
+#include "ui/operation.h"
 #include "ui/pdfpreview.h"
 
 namespace d = qv::dues;
@@ -115,13 +116,8 @@ ArrearsPage::ArrearsPage(qv::TDM& dm, qv::Dialogs& dialogs, QWidget* parent)
 void ArrearsPage::enter()
 {
     QStringList places;
-    try {
-        if (!dm_.run([&] { places = d::arrearsLocalities(dm_); }))
-            return;
-    } catch (const qv::db::DbError& e) {
-        dialogs_.message(qv::failureMessage(e));
+    if (!qv::ui::runReported(dm_, [&] { places = d::arrearsLocalities(dm_); }))
         return;
-    }
     const QString keep = localidade_->currentText();
     localidade_->clear();
     localidade_->addItem(QStringLiteral("Todas"));
@@ -142,13 +138,8 @@ void ArrearsPage::list()
 {
     const d::ArrearsFilter f = filter();
     QVector<d::ArrearsRow> rows;
-    try {
-        if (!dm_.run([&] { rows = d::loadArrears(dm_, f); }))
-            return;
-    } catch (const qv::db::DbError& e) {
-        dialogs_.message(qv::failureMessage(e));
+    if (!qv::ui::runReported(dm_, [&] { rows = d::loadArrears(dm_, f); }))
         return;
-    }
     listed_ = f;
     rows_ = rows;
     grid_->setRowCount(int(rows_.size()));
@@ -185,13 +176,8 @@ void ArrearsPage::printList()
     if (!needRows())
         return;
     qv::printing::UnionHeader h;
-    try {
-        if (!dm_.run([&] { h = qv::printing::loadUnionHeader(dm_.db(), dm_.session.codStr); }))
-            return;
-    } catch (const qv::db::DbError& e) {
-        dialogs_.message(qv::failureMessage(e));
+    if (!qv::ui::runReported(dm_, [&] { h = qv::printing::loadUnionHeader(dm_.db(), dm_.session.codStr); }))
         return;
-    }
     const QByteArray pdf = qv::report::renderPdf(qv::printing::rpInadimplencia(),
                                                  qv::printing::arrearsData(h, listed_, rows_, QDate::currentDate()));
     PdfPreview preview(pdf, QStringLiteral("Sócios em Atraso"), dialogs_, window());
@@ -228,17 +214,12 @@ void ArrearsPage::printLetters()
         ids << r.idSocio;
     qv::printing::UnionHeader h;
     std::optional<QVector<QVector<d::YearMonth>>> months;
-    try {
-        if (!dm_.run([&] {
-                months = d::owedMonths(dm_, ids);
-                if (months)
-                    h = qv::printing::loadUnionHeader(dm_.db(), dm_.session.codStr);
-            }))
-            return;
-    } catch (const qv::db::DbError& e) {
-        dialogs_.message(qv::failureMessage(e));
+    if (!qv::ui::runReported(dm_, [&] {
+            months = d::owedMonths(dm_, ids);
+            if (months)
+                h = qv::printing::loadUnionHeader(dm_.db(), dm_.session.codStr);
+        }))
         return;
-    }
     if (!months) {
         dialogs_.message(qv::kNoTabPermission);
         return;

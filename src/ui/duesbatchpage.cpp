@@ -22,6 +22,7 @@
 #include "printing/receipts.h"
 #include "printing/render/receiptprint.h"
 #include "ui/datefield.h"
+#include "ui/operation.h"
 #include "ui/pdfpreview.h"
 #include "ui/searchblock.h"
 
@@ -249,13 +250,8 @@ DuesBatchPage::DuesBatchPage(qv::TDM& dm, qv::Dialogs& dialogs, SearchBlock& sea
 void DuesBatchPage::enter()
 {
     d::BatchPlaces p;
-    try {
-        if (!dm_.run([&] { p = d::batchPlaces(dm_); }))
-            return;
-    } catch (const qv::db::DbError& e) {
-        dialogs_.message(qv::failureMessage(e));
+    if (!qv::ui::runReported(dm_, [&] { p = d::batchPlaces(dm_); }))
         return;
-    }
     for (auto [c, values] : {std::pair{municipio_, p.municipios}, std::pair{localidade_, p.localidades}}) {
         const QString keep = c->currentText();
         c->clear();
@@ -312,13 +308,8 @@ void DuesBatchPage::list()
         return;
     }
     QVector<d::BatchLine> lines;
-    try {
-        if (!dm_.run([&] { lines = d::loadBatch(dm_, c); }))
-            return;
-    } catch (const qv::db::DbError& e) {
-        dialogs_.message(qv::failureMessage(e));
+    if (!qv::ui::runReported(dm_, [&] { lines = d::loadBatch(dm_, c); }))
         return;
-    }
     lines_ = lines;
     result_ = {};
     showLines();
@@ -367,13 +358,8 @@ void DuesBatchPage::showLines()
 void DuesBatchPage::fillAccounts()
 {
     QVector<d::Account> accounts;
-    try {
-        if (!dm_.run([&] { accounts = d::activeAccounts(dm_); }))
-            return;
-    } catch (const qv::db::DbError& e) {
-        dialogs_.message(qv::failureMessage(e));
+    if (!qv::ui::runReported(dm_, [&] { accounts = d::activeAccounts(dm_); }))
         return;
-    }
     const QVariant keep = conta_->currentData();
     conta_->clear();
     for (const d::Account& a : accounts)
@@ -474,13 +460,8 @@ void DuesBatchPage::pay()
 void DuesBatchPage::printReceipts(const QVector<d::ReceiptData>& receipts)
 {
     qv::printing::UnionHeader h;
-    try {
-        if (!dm_.run([&] { h = qv::printing::loadUnionHeader(dm_.db(), dm_.session.codStr); }))
-            return;
-    } catch (const qv::db::DbError& e) {
-        dialogs_.message(qv::failureMessage(e));
+    if (!qv::ui::runReported(dm_, [&] { h = qv::printing::loadUnionHeader(dm_.db(), dm_.session.codStr); }))
         return;
-    }
     QList<qv::printing::DuesReceipt> pages;
     const QDateTime now = QDateTime::currentDateTime();
     for (const d::ReceiptData& r : receipts)
